@@ -1,0 +1,152 @@
+// A growable, length-counted string of code units, kept NUL-terminated.
+//
+// The library is built without exceptions so that nothing can unwind into
+// the installer. This type therefore reports allocation failure by return
+// value instead of throwing: every operation that may allocate either
+// succeeds or leaves the string as it was and returns false. A copy that
+// cannot be allocated is empty. data() is never null.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace vornelix {
+
+template <typename Unit> class BasicString {
+public:
+  BasicString() = default;
+
+  // Copies `count` units; an embedded NUL is kept (callers decide where a
+  // text ends, see FromTerminated).
+  BasicString(const Unit *units, size_t count) { Append(units, count); }
+
+  // Copies `text` up to, not including, its first NUL.
+  static BasicString FromTerminated(const Unit *text) {
+    return BasicString(text, LengthOf(text));
+  }
+
+  // Copies units[0..count) up to the first NUL within them.
+  static BasicString FromBounded(const Unit *units, size_t count) {
+    size_t length = 0;
+    while (length < count && units[length] != 0) {
+      ++length;
+    }
+    return BasicString(units, length);
+  }
+
+  BasicString(const BasicString &other) { Append(other.data(), other.size_); }
+
+  BasicString(BasicString &&other) noexcept
+      : units_(other.units_), size_(other.size_), capacity_(other.capacity_) {
+    other.units_ = nullptr;
+    other.size_ = 0;
+    other.capacity_ = 0;
+  }
+
+  BasicString &operator=(const BasicString &other) {
+    if (this != &other) {
+      BasicString copy(other);
+      Swap(copy);
+    }
+    return *this;
+  }
+
+  BasicString &operator=(BasicString &&other) noexcept {
+    BasicString moved(static_cast<BasicString &&>(other));
+    Swap(moved);
+    return *this;
+  }
+
+  ~BasicString() { std::free(units_); }
+
+  const Unit *data() const { return units_ != nullptr ? units_ : kEmpty; }
+  // Writable units; only valid for a non-empty string.
+  Unit *mutable_data() { return units_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  Unit operator[](size_t index) const { return data()[index]; }
+
+  void Clear() { size_ = 0; if (units_ != nullptr) units_[0] = 0; }
+
+  bool Append(Unit unit) { return Append(&unit, 1); }
+
+  bool Append(const Unit *units, size_t count) {
+    if (count == 0) {
+      return true;
+    }
+    if (count > kMaxSize - size_ || !Reserve(size_ + count)) {
+      return false;
+    }
+    std::memmove(units_ + size_, units, count * sizeof(Unit));
+    size_ += count;
+    units_[size_] = 0;
+    return true;
+  }
+
+  // Makes room for `count` units without changing the contents.
+  bool Reserve(size_t count) {
+    if (count <= capacity_ && units_ != nullptr) {
+      return true;
+    }
+    if (count > kMaxSize) {
+      return false;
+    }
+    size_t grown = capacity_ + capacity_ / 2;
+    size_t capacity = count > grown ? count : grown;
+    if (capacity > kMaxSize) {
+      capacity = kMaxSize;
+    }
+    void *block = std::realloc(units_, (capacity + 1) * sizeof(Unit));
+    if (block == nullptr) {
+      return false;
+    }
+    units_ = static_cast<Unit *>(block);
+    capacity_ = capacity;
+    units_[size_] = 0;
+    return true;
+  }
+
+  bool operator==(const BasicString &other) const {
+    return size_ == other.size_ &&
+           std::memcmp(data(), other.data(), size_ * sizeof(Unit)) == 0;
+  }
+  bool operator!=(const BasicString &other) const { return !(*this == other); }
+
+  static size_t LengthOf(const Unit *text) {
+    size_t length = 0;
+    while (text[length] != 0) {
+      ++length;
+    }
+    return length;
+  }
+
+private:
+  // Keeps (capacity + 1) * sizeof(Unit) far from overflow on 32-bit hosts.
+  static constexpr size_t kMaxSize = SIZE_MAX / 4 / sizeof(Unit);
+  static constexpr Unit kEmpty[1] = {0};
+
+  void Swap(BasicString &other) {
+    Unit *units = units_;
+    units_ = other.units_;
+    other.units_ = units;
+    size_t size = size_;
+    size_ = other.size_;
+    other.size_ = size;
+    size_t capacity = capacity_;
+    capacity_ = other.capacity_;
+    other.capacity_ = capacity;
+  }
+
+  Unit *units_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+// Bytes: code page 936, UTF-8 or binary cipher text.
+using ByteString = BasicString<uint8_t>;
+// UTF-16 code units, as the installer hands them over.
+using WideString = BasicString<char16_t>;
+
+} // namespace vornelix

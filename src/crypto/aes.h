@@ -1,0 +1,80 @@
+// AES-128 block cipher (FIPS-197, Nk = 4, Nb = 4, Nr = 10) on single
+// 16-byte blocks. Modes, padding and text forms are the callers' business.
+//
+// Contract:
+// - The constructor reads exactly 16 key bytes; every key value, all zeros
+//   included, is an ordinary key. Bringing a shorter key to 16 bytes is the
+//   caller's job.
+// - Cipher and InvCipher transform one 16-byte block in place and return the
+//   block's address. They read the whole block first and write the result
+//   last, so the block never holds an intermediate value.
+// - Nothing fails and nothing is checked: the caller guarantees 16 readable
+//   key bytes and 16 readable and writable bytes per block.
+// - A built object never changes. It may be used from several threads at
+//   once; objects share nothing.
+//
+// NOT CONSTANT-TIME. SubBytes, InvSubBytes and SubWord are lookups in
+// 256-byte tables indexed by key- and data-dependent bytes, so which cache
+// lines are touched, and therefore the timing, depends on the secret. Do not
+// use this where an attacker can time the process or share its caches.
+//
+// Layout: the state is held row by row, byte (row, col) at index
+// 4 * row + col, and a block enters and leaves by state(row, col) =
+// block[row + 4 * col] (FIPS-197 section 3.4). The round keys use the
+// state's layout, so AddRoundKey is a byte-wise XOR of 16 bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vornelix::crypto {
+
+// FIPS-197 parameters of AES-128.
+constexpr size_t Nb = 4;  // columns of the state
+constexpr size_t Nk = 4;  // 32-bit words of the key
+constexpr size_t Nr = 10; // rounds
+
+constexpr size_t kAesBlockSize = 4 * Nb;
+constexpr size_t kAesKeySize = 4 * Nk;
+
+class AES {
+public:
+  // One round key in the state's layout: [row][col].
+  using RoundKey = uint8_t[4][Nb];
+
+  // Copies both S-boxes into the object and expands the 16 bytes at `key`.
+  explicit AES(const uint8_t *key);
+  virtual ~AES();
+
+  AES(const AES &) = default;
+  AES &operator=(const AES &) = default;
+
+  // FIPS-197 section 5.1: encrypts the 16 bytes at `block` in place.
+  uint8_t *Cipher(uint8_t *block) const;
+  // FIPS-197 section 5.3 (the inverse cipher, not the equivalent inverse
+  // cipher of 5.3.5): decrypts the 16 bytes at `block` in place with the
+  // same round keys as Cipher.
+  uint8_t *InvCipher(uint8_t *block) const;
+
+  // Round key `round` (0 to Nr) of the expanded key: [row][col] is byte
+  // `row` of the key-schedule word w[4 * round + col].
+  const RoundKey &ExpandedKey(size_t round) const { return RoundKeys[round]; }
+
+  // The round transformations on a 16-byte state held row by row, in place.
+  // Cipher and InvCipher use the same arithmetic on the state kept in
+  // registers; these are the byte-array forms of it.
+  static void ShiftRows(uint8_t *state);
+  static void InvShiftRows(uint8_t *state);
+  static void MixColumns(uint8_t *state);
+  static void InvMixColumns(uint8_t *state);
+
+private:
+  // FIPS-197 section 5.2: fills all Nr + 1 round keys from the 16 key bytes.
+  void KeyExpansion(const uint8_t *key, RoundKey (&round_keys)[Nr + 1]) const;
+
+  uint8_t Sbox[256];
+  uint8_t InvSbox[256];
+  RoundKey RoundKeys[Nr + 1];
+};
+
+} // namespace vornelix::crypto

@@ -1,0 +1,12 @@
+// Percent-encoding of the code page 936 bytes of a text.
+#pragma once
+
+#include "common/basic_string.h"
+
+namespace vornelix::encoding {
+
+ByteString UrlEncodeBytes(const ByteString &bytes);
+// The work of the UrlEncode export, free of the call frame.
+WideString UrlEncode(const WideString &text);
+
+} // namespace vornelix::encoding

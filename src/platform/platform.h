@@ -1,0 +1,65 @@
+// The few services of the operating system and the installer that the
+// library needs, behind one interface with two implementations: the Windows
+// one calls the real functions, the host one is our own stand-in so that the
+// same code runs natively for tests, sanitizers, fuzzers and benchmarks.
+//
+// Texts are UTF-16 (char16_t on both builds); lengths are explicit and the
+// converters never read past them, so none of them depends on a terminator.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vornelix::platform {
+
+// --- Installer heap --------------------------------------------------------
+
+// Zero-filled fixed memory of the kind the installer frees with its own
+// allocator (GlobalAlloc with GPTR on Windows). Null when none is available.
+void *AllocateNode(size_t bytes);
+// Releases memory from AllocateNode or from the installer; null is ignored.
+void FreeNode(void *node);
+
+// Copies at most bound - 1 units of the NUL-terminated `source` into
+// `destination` and always terminates it (lstrcpynW). bound must be >= 1.
+void CopyBounded(char16_t *destination, const char16_t *source, int32_t bound);
+
+// Units a decimal number can take, sign and terminator included.
+constexpr size_t kDecimalBufferUnits = 30;
+// Writes `value` as "%d" decimal text (wsprintfW) into `out`, terminated;
+// returns the number of units written, without the terminator.
+int32_t FormatDecimal(char16_t (&out)[kDecimalBufferUnits], int32_t value);
+
+// --- Code pages --------------------------------------------------------------
+// Each converter follows the shape of the Windows functions: with `out` null
+// it returns the number of units the result needs; otherwise it writes the
+// result (no terminator) and returns its length. `count` is the input length
+// and may be 0. The inputs hold no NUL: callers cut them at the first one.
+
+// UTF-16 to code page 936, all or nothing: the system's best-fit substitutes
+// count as converted, but a unit that would need the default character (a
+// character outside the code page, any surrogate) fails the whole text.
+// Returns -1 on that failure or when the result does not fit `capacity`.
+int32_t WideToCp936(const char16_t *text, int32_t count, uint8_t *out,
+                    int32_t capacity);
+
+// Code page 936 to UTF-16, all or nothing: a truncated two-byte code, a byte
+// that cannot follow a lead byte, or a code the table leaves undefined fails
+// the whole text. Returns -1 on failure or when the result does not fit.
+int32_t Cp936ToWide(const uint8_t *bytes, int32_t count, char16_t *out,
+                    int32_t capacity);
+
+// The machine's ANSI code page and UTF-8, with the system's own replacements
+// for whatever cannot be converted (flags 0): these never fail on text.
+// The host build has no ANSI code page and uses code page 936 for it.
+// Return 0 when the output does not fit `capacity`.
+int32_t AnsiToWide(const uint8_t *bytes, int32_t count, char16_t *out,
+                   int32_t capacity);
+int32_t WideToAnsi(const char16_t *text, int32_t count, uint8_t *out,
+                   int32_t capacity);
+int32_t Utf8ToWide(const uint8_t *bytes, int32_t count, char16_t *out,
+                   int32_t capacity);
+int32_t WideToUtf8(const char16_t *text, int32_t count, uint8_t *out,
+                   int32_t capacity);
+
+} // namespace vornelix::platform

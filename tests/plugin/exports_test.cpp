@@ -1,0 +1,98 @@
+// The three searches through their exports: the order of the pops, numbers
+// as text both ways, and the documented results for H = "hello".
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "plugin/exports.h"
+#include "plugin/installer_stack.h"
+#include "support/text.h"
+
+namespace vornelix::plugin {
+namespace {
+
+struct ExportCase {
+  ExportFunction function;
+  // Arguments in the order the export pops them, top of the stack first;
+  // null stands for an argument that is missing from the stack.
+  std::initializer_list<const char16_t *> arguments;
+  const char16_t *pushed;
+};
+
+// Pushes the arguments so that the first one ends on top, with a sentinel
+// below them, calls, and checks the result lies directly on the sentinel.
+WideString CallWith(ExportFunction function,
+                    std::initializer_list<const char16_t *> arguments) {
+  InstallerStack stack;
+  stack.Push(u"sentinel");
+  const char16_t *present[8];
+  size_t count = 0;
+  for (const char16_t *argument : arguments) {
+    if (argument != nullptr) {
+      present[count++] = argument;
+    }
+  }
+  while (count > 0) {
+    stack.Push(present[--count]);
+  }
+  stack.Call(function);
+  EXPECT_EQ(stack.Depth(), 2u);
+  WideString result = stack.Pop();
+  EXPECT_EQ(stack.Pop(), W(u"sentinel"));
+  EXPECT_FALSE(stack.error_flag());
+  return result;
+}
+
+TEST(SearchExportsTest, AnswerTheDocumentedCases) {
+  const ExportCase cases[] = {
+      {&FindCharPos, {u"hello", u"l", nullptr}, u"2"},
+      {&FindCharPos, {u"hello", u"l", u"3"}, u"3"},
+      {&FindCharPos, {u"hello", u"l", u"4"}, u"-1"},
+      {&FindCharPos, {u"hello", u"l", u"-1"}, u"-1"},
+      {&FindCharPos, {u"hello", u"lo", u"4"}, u"-1"},
+      {&FindCharPos, {u"hello", u"L", nullptr}, u"-1"},
+      {&FindCharPos, {u"hello", u"", u"0"}, u"0"},
+      {&FindCharPos, {u"hello", u"", u"5"}, u"5"},
+      {&FindCharPos, {u"hello", u"", u"6"}, u"-1"},
+      {&FindCharPos, {u"hello", u"l", u"0x3"}, u"3"},
+      {&FindCharPos, {u"hello", u"l", u" 3"}, u"2"}, // unreadable: 0
+      {&FindCharPos, {u"abab", u"ab", nullptr}, u"0"},
+      {&FindCharPos, {u"abab", u"ab", u"1"}, u"2"},
+      {&FindCharPos, {nullptr, nullptr, nullptr}, u"0"},
+      {&rFindCharPos, {u"hello", u"l", nullptr}, u"3"},
+      {&rFindCharPos, {u"hello", u"l", u"0"}, u"3"},
+      {&rFindCharPos, {u"hello", u"l", u"-4"}, u"3"},
+      {&rFindCharPos, {u"hello", u"l", u"2"}, u"2"},
+      {&rFindCharPos, {u"hello", u"l", u"1"}, u"-1"},
+      {&rFindCharPos, {u"hello", u"l", u"100"}, u"3"},
+      {&rFindCharPos, {u"hello", u"hello", u"1"}, u"0"},
+      {&rFindCharPos, {u"hello", u"", nullptr}, u"5"},
+      {&rFindCharPos, {u"hello", u"", u"2"}, u"2"},
+      {&rFindCharPos, {u"hello", u"hello!", nullptr}, u"-1"},
+      {&rFindCharPos, {u"abab", u"ab", nullptr}, u"2"},
+      {&rFindCharPos, {u"abab", u"ab", u"1"}, u"0"},
+      {&rFindCharPos, {u"abab", u"ab", u"2"}, u"2"},
+      {&rFindCharPos, {nullptr, nullptr, nullptr}, u"0"},
+      {&substr, {u"hello", u"1", u"3"}, u"ell"},
+      {&substr, {u"hello", u"1", nullptr}, u"ello"},
+      {&substr, {u"hello", u"1", u"0"}, u"ello"},
+      {&substr, {u"hello", u"1", u"-2"}, u"ello"},
+      {&substr, {u"hello", u"-3", u"2"}, u"he"},
+      {&substr, {u"hello", u"2", u"100"}, u"llo"},
+      {&substr, {u"hello", u"5", u"2"}, u""},
+      {&substr, {u"hello", u"6", u"2"}, u""}, // beyond the end
+      {&substr, {u"hello", u"0x7FFFFFFF", nullptr}, u""},
+      {&substr, {nullptr, nullptr, nullptr}, u""},
+      // A character outside the BMP counts two units.
+      {&FindCharPos, {u"\U0001F600ab", u"a", nullptr}, u"2"},
+      {&substr, {u"\U0001F600ab", u"1", u"2"}, u"\xDE00" u"a"},
+  };
+  int index = 0;
+  for (const ExportCase &c : cases) {
+    EXPECT_EQ(CallWith(c.function, c.arguments), W(c.pushed)) << "case " << index;
+    ++index;
+  }
+}
+
+} // namespace
+} // namespace vornelix::plugin
