@@ -46,8 +46,9 @@ public:
   explicit AES(const uint8_t *key);
   virtual ~AES();
 
-  AES(const AES &) = default;
-  AES &operator=(const AES &) = default;
+  // An object is fixed at construction; a new key needs a new object.
+  AES(const AES &) = delete;
+  AES &operator=(const AES &) = delete;
 
   // FIPS-197 section 5.1: encrypts the 16 bytes at `block` in place.
   uint8_t *Cipher(uint8_t *block) const;

@@ -1,0 +1,44 @@
+// Base64 with the standard alphabet and "=" padding of RFC 4648 section 4,
+// no line breaks. The encoder is the standard one; the decoder never fails
+// and decodes only the longest leading run of alphabet characters.
+#pragma once
+
+#include <cstdint>
+
+#include "common/basic_string.h"
+
+namespace vornelix::crypto {
+
+// The 64 characters, the one at position v standing for the 6-bit value v.
+// Built by static initialisation when the library loads, destroyed when it
+// unloads, read-only in between.
+extern const ByteString Base64Alphabet;
+
+// True exactly for the 64 characters of Base64Alphabet: what "C" isalnum,
+// "+" and "/" admit, tested on ASCII ranges without consulting the run-time
+// locale, so bytes of 0x80 and above are never admitted.
+constexpr bool IsBase64Char(uint8_t c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+         (c >= '0' && c <= '9') || c == '+' || c == '/';
+}
+
+// Returns the 4 * ceil(count / 3) characters of the encoding of
+// bytes[0..count), "=" padded; empty for count 0, and empty as well when the
+// result cannot be allocated.
+ByteString Base64Encode(const uint8_t *bytes, uint32_t count);
+
+// Decodes `text` from its start up to, not including, its first character
+// outside the alphabet: "=", a NUL, white space, "-", "_", any byte of 0x80
+// or above. Nothing after that character is looked at, so padding is
+// optional and is not checked. Full groups of four characters give three
+// bytes; a final group of k = 2 or 3 characters gives k - 1 bytes, the low
+// bits of its last character that fall outside them being dropped; a single
+// leftover character gives none.
+//
+// Writes the decoded bytes to out[0..*count) and leaves the rest of `out`
+// untouched; *count is always set, to 0 when nothing was decoded. `out` must
+// hold at least floor(3 * text.size() / 4) bytes. Decoding also stops before
+// *count would pass INT32_MAX.
+void Base64Decode(const ByteString &text, uint8_t *out, int32_t *count);
+
+} // namespace vornelix::crypto

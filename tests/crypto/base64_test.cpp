@@ -1,0 +1,157 @@
+// Proves the Base64 codec: RFC 4648 vectors both ways, the decoder's stop
+// rules, every byte value through the decoder's membership test, and round
+// trips of random data of every small length.
+#include "crypto/base64.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "crypto/bytes.h"
+
+namespace vornelix::crypto {
+namespace {
+
+using test::Bytes;
+using test::Text;
+using test::ToHex;
+
+// Decodes `text` into a buffer filled with a marker byte, and checks that
+// nothing beyond the reported count was written.
+std::vector<uint8_t> Decode(const ByteString &text) {
+  std::vector<uint8_t> buffer(text.size() + 8, 0xa5);
+  int32_t count = -7;
+  Base64Decode(text, buffer.data(), &count);
+  EXPECT_GE(count, 0);
+  EXPECT_LE(static_cast<size_t>(count), 3 * text.size() / 4);
+  for (size_t i = static_cast<size_t>(count); i < buffer.size(); ++i) {
+    EXPECT_EQ(buffer[i], 0xa5) << "byte " << i << " written past the count";
+  }
+  buffer.resize(static_cast<size_t>(count));
+  return buffer;
+}
+
+ByteString Encode(const ByteString &bytes) {
+  return Base64Encode(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+TEST(Base64Test, AlphabetIsTheStandardOne) {
+  EXPECT_EQ(Text(Base64Alphabet),
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+}
+
+// RFC 4648 section 10.
+const char *const kRfc4648[][2] = {
+    {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
+    {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
+    {"foobar", "Zm9vYmFy"},
+};
+
+TEST(Base64Test, Rfc4648VectorsBothWays) {
+  for (const auto &row : kRfc4648) {
+    SCOPED_TRACE(row[0]);
+    EXPECT_EQ(Text(Encode(Bytes(row[0]))), row[1]);
+    EXPECT_EQ(ToHex(Decode(Bytes(row[1]))), ToHex(Bytes(row[0])));
+  }
+}
+
+TEST(Base64Test, ValuesSixtyTwoAndSixtyThree) {
+  const std::vector<uint8_t> bytes = {0xfb, 0xef, 0xff}; // 111110 111110 111111 111111
+  EXPECT_EQ(Text(Encode(test::Bytes(bytes))), "++//");
+  EXPECT_EQ(ToHex(Decode(Bytes("++//"))), "fbefff");
+}
+
+struct StopCase {
+  const char *label;
+  ByteString text;
+  const char *decoded_hex;
+};
+
+TEST(Base64Test, DecoderStopsAtTheFirstCharacterOutsideTheAlphabet) {
+  const uint8_t with_nul[] = {'Z', 'm', '9', 'v', 0, 'Z', 'm', '9', 'v'};
+  const uint8_t with_high[] = {'Z', 'm', '9', 'v', 'Z', 0xc1, '9', 'v'};
+  const StopCase cases[] = {
+      {"empty text", Bytes(""), ""},
+      {"leading =", Bytes("=Zm9v"), ""},
+      {"= after one group ends it", Bytes("Zm9v==Zm9vZm9v"), "666f6f"},
+      {"= inside a group", Bytes("Zm9=Zm9v"), "666f"},
+      {"line break is not skipped", Bytes("Zm9v\nZm9v"), "666f6f"},
+      {"CR LF", Bytes("Zm9vYmFy\r\nZm9v"), "666f6f626172"},
+      {"space", Bytes("Zm9v Zm9v"), "666f6f"},
+      {"tab", Bytes("Zm\t9v"), "66"},
+      {"URL-safe -", Bytes("Zm9v-w=="), "666f6f"},
+      {"URL-safe _", Bytes("Zm9v_w=="), "666f6f"},
+      {"NUL inside the string", ByteString(with_nul, sizeof with_nul), "666f6f"},
+      {"byte 0xc1", ByteString(with_high, sizeof with_high), "666f6f"},
+      {"partial group of 2 unpadded", Bytes("Zm9vZg"), "666f6f66"},
+      {"partial group of 3 unpadded", Bytes("Zm9vZm8"), "666f6f666f"},
+      {"single leftover character", Bytes("Zm9vZ"), "666f6f"},
+      {"single leftover before =", Bytes("Zm9vZ==="), "666f6f"},
+      {"too much padding unnoticed", Bytes("Zg===="), "66"},
+      // The low bits of a partial group's last character are dropped.
+      {"QR== as QQ==", Bytes("QR=="), "41"},
+      {"QQ==", Bytes("QQ=="), "41"},
+      {"QUF as QUE", Bytes("QUF"), "4141"},
+  };
+  for (const StopCase &row : cases) {
+    SCOPED_TRACE(row.label);
+    EXPECT_EQ(ToHex(Decode(row.text)), row.decoded_hex);
+  }
+}
+
+TEST(Base64Test, EveryByteThroughTheMembershipTest) {
+  // The "C" locale is in force in a test program that never sets one;
+  // there isalnum admits ASCII letters and digits only.
+  for (int c = 0; c < 256; ++c) {
+    const uint8_t byte = static_cast<uint8_t>(c);
+    const bool expected = c < 0x80 && (std::isalnum(c) != 0 || c == '+' || c == '/');
+    SCOPED_TRACE(c);
+    EXPECT_EQ(IsBase64Char(byte), expected);
+    EXPECT_EQ(std::memchr(Base64Alphabet.data(), c, Base64Alphabet.size()) != nullptr,
+              expected);
+    // As the fourth character of a group: a member completes it (three
+    // bytes), anything else stops before it (a partial group, two bytes).
+    ByteString text = Bytes("QUF");
+    text.Append(byte);
+    text.Append(Bytes("QUFB").data(), 4);
+    const std::vector<uint8_t> decoded = Decode(text);
+    ASSERT_EQ(decoded.size(), expected ? 6u : 2u);
+    if (expected) {
+      const size_t value = static_cast<const uint8_t *>(std::memchr(
+                               Base64Alphabet.data(), c, Base64Alphabet.size())) -
+                           Base64Alphabet.data();
+      EXPECT_EQ(decoded[2], 0x40 | value) << "value of the character";
+    }
+  }
+}
+
+TEST(Base64Test, RoundTripsOfEveryLength) {
+  test::Random random(0x5eed0101u);
+  for (size_t length = 0; length <= 200; ++length) {
+    SCOPED_TRACE(length);
+    const ByteString bytes = test::Bytes(random.Fill(length));
+    const ByteString text = Encode(bytes);
+    ASSERT_EQ(text.size(), 4 * ((length + 2) / 3));
+    const size_t padding = (3 - length % 3) % 3;
+    for (size_t i = 0; i < text.size(); ++i) {
+      ASSERT_EQ(text[i] == '=', i >= text.size() - padding) << "at " << i;
+      ASSERT_TRUE(text[i] == '=' || IsBase64Char(text[i]));
+    }
+    EXPECT_EQ(ToHex(Decode(text)), ToHex(bytes));
+  }
+}
+
+TEST(Base64Test, LongInputCrossesTheEncoderBuffer) {
+  // Several times the encoder's internal chunk, with a remainder.
+  test::Random random(0x5eed0102u);
+  const ByteString bytes = test::Bytes(random.Fill(5000));
+  const ByteString text = Encode(bytes);
+  ASSERT_EQ(text.size(), 6668u);
+  EXPECT_EQ(ToHex(Decode(text)), ToHex(bytes));
+}
+
+} // namespace
+} // namespace vornelix::crypto

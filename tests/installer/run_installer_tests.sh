@@ -1,0 +1,61 @@
+#!/bin/bash
+# Compiles each test script against a freshly built plug-in, runs the
+# installer silently under wine, and turns its results.txt into a verdict.
+#
+#   run_installer_tests.sh --plugin-dir DIR --target x86-unicode|amd64-unicode
+#                          --codepage 1252|936 --work DIR SCRIPT.nsi...
+#
+# The wine prefix lives in the work directory (one per target and code
+# page), so runs never touch the user's own prefix or each other.
+set -u
+
+plugin_dir="" target="x86-unicode" codepage="1252" work=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --plugin-dir) plugin_dir="$2"; shift 2 ;;
+    --target) target="$2"; shift 2 ;;
+    --codepage) codepage="$2"; shift 2 ;;
+    --work) work="$2"; shift 2 ;;
+    --) shift; break ;;
+    -*) echo "unknown option $1" >&2; exit 2 ;;
+    *) break ;;
+  esac
+done
+if [ -z "$plugin_dir" ] || [ -z "$work" ] || [ $# -eq 0 ]; then
+  echo "usage: $0 --plugin-dir DIR --target T --codepage CP --work DIR SCRIPT..." >&2
+  exit 2
+fi
+[ -f "$plugin_dir/Vornelix.dll" ] || { echo "no Vornelix.dll in $plugin_dir" >&2; exit 2; }
+
+here="$(cd "$(dirname "$0")" && pwd)"
+plugin_dir="$(cd "$plugin_dir" && pwd)"
+mkdir -p "$work"
+work="$(cd "$work" && pwd)"
+
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$work/wineprefix-$target-$codepage"
+if [ "$target" = "amd64-unicode" ]; then export WINEARCH=win64; else export WINEARCH=win32; fi
+# wine picks its ANSI code page from the locale name; the host need not have
+# that locale installed, so it is given to wine alone.
+case "$codepage" in
+  936) wine_locale=zh_CN.UTF-8 ;;
+  1252) wine_locale=en_US.UTF-8 ;;
+  *) echo "unsupported code page $codepage" >&2; exit 2 ;;
+esac
+
+failed=0
+for script in "$@"; do
+  name="$(basename "$script" .nsi)"
+  dir="$work/$name-$target-$codepage"
+  rm -rf "$dir" && mkdir -p "$dir"
+  if ! makensis -V2 -INPUTCHARSET UTF8 "-DVX_PLUGIN_DIR=$plugin_dir" "-DVX_TARGET=$target" \
+      "-DVX_OUTFILE=$dir/$name.exe" "-X!addincludedir $here" "$script" >"$dir/makensis.log" 2>&1; then
+    echo "FAIL $name: makensis failed"; cat "$dir/makensis.log"; failed=1; continue
+  fi
+  (cd "$dir" && LC_ALL=$wine_locale wine "$dir/$name.exe" /S >"$dir/wine.log" 2>&1
+   LC_ALL=$wine_locale wineserver -w) 2>/dev/null
+  if ! python3 "$here/read_results.py" "$dir/results.txt" "$name [$target, cp$codepage]" "$codepage"; then
+    failed=1
+  fi
+done
+exit $failed

@@ -1,0 +1,39 @@
+#!/bin/sh
+# Installs what building and testing need on Debian 12, through the package
+# manager, and does nothing when everything is there already.
+set -eu
+
+packages="cmake ninja-build g++ make python3 zip
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
+  nsis wine wine32:i386 wine64
+  googletest libgtest-dev libbenchmark-dev libssl-dev openssl
+  clang libclang-rt-14-dev valgrind"
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+missing=""
+for package in $packages; do
+  installed "$package" || missing="$missing $package"
+done
+needs_i386=""
+dpkg --print-foreign-architectures | grep -qx i386 || needs_i386=yes
+
+if [ -z "$missing" ] && [ -z "$needs_i386" ]; then
+  exit 0
+fi
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing packages:$missing${needs_i386:+ (and the i386 architecture)}" >&2
+  echo "Run make as root, or install them with apt-get." >&2
+  exit 1
+fi
+
+echo "Installing:$missing"
+export DEBIAN_FRONTEND=noninteractive
+if [ -n "$needs_i386" ]; then
+  dpkg --add-architecture i386
+fi
+apt-get update -q
+# shellcheck disable=SC2086 # the list is meant to split into words
+apt-get install -y -q $missing
