@@ -14,17 +14,18 @@ namespace {
 struct ExportCase {
   ExportFunction function;
   // Arguments in the order the export pops them, top of the stack first;
-  // null stands for an argument that is missing from the stack.
+  // null stands for an argument that is missing from the stack, which then
+// holds nothing below the arguments given.
   std::initializer_list<const char16_t *> arguments;
   const char16_t *pushed;
 };
 
-// Pushes the arguments so that the first one ends on top, with a sentinel
-// below them, calls, and checks the result lies directly on the sentinel.
+// Pushes the arguments so that the first one ends on top and calls. With
+// every argument given, a sentinel lies below them and must be the node
+// under the result afterwards; otherwise the result must be all that is left.
 WideString CallWith(ExportFunction function,
                     std::initializer_list<const char16_t *> arguments) {
   InstallerStack stack;
-  stack.Push(u"sentinel");
   const char16_t *present[8];
   size_t count = 0;
   for (const char16_t *argument : arguments) {
@@ -32,13 +33,19 @@ WideString CallWith(ExportFunction function,
       present[count++] = argument;
     }
   }
+  const bool complete = count == arguments.size();
+  if (complete) {
+    stack.Push(u"sentinel");
+  }
   while (count > 0) {
     stack.Push(present[--count]);
   }
   stack.Call(function);
-  EXPECT_EQ(stack.Depth(), 2u);
+  EXPECT_EQ(stack.Depth(), complete ? 2u : 1u);
   WideString result = stack.Pop();
-  EXPECT_EQ(stack.Pop(), W(u"sentinel"));
+  if (complete) {
+    EXPECT_EQ(stack.Pop(), W(u"sentinel"));
+  }
   EXPECT_FALSE(stack.error_flag());
   return result;
 }
