@@ -126,6 +126,7 @@ def main():
     out.write('// do not edit, regenerate (see the script).\n')
     out.write('#include "platform/host/cp936_table.h"\n\n')
     out.write('namespace vornelix::platform::cp936 {\n\n')
+    out.write('// clang-format off\n')
     out.write('const char16_t kSingleByte[256] = {\n')
     for row in range(0, 256, 8):
         out.write('  ' + ', '.join('0x%04X' % u for u in singles[row:row + 8]) + ',\n')
@@ -141,6 +142,7 @@ def main():
     for i in range(0, len(best_fit), 4):
         out.write('  ' + ', '.join('{0x%04X, 0x%04X}' % p for p in best_fit[i:i + 4]) + ',\n')
     out.write('};\n\n')
+    out.write('// clang-format on\n\n')
     out.write('} // namespace vornelix::platform::cp936\n')
     sys.stderr.write('%d codes, %d best-fit substitutions\n' % (len(forward), len(best_fit)))
     if len(best_fit) != 412:

@@ -52,7 +52,10 @@ int32_t Cp936ToWide(const uint8_t *bytes, int32_t count, char16_t *out,
 // The machine's ANSI code page and UTF-8, with the system's own replacements
 // for whatever cannot be converted (flags 0): these never fail on text.
 // The host build has no ANSI code page and uses code page 936 for it.
-// Return 0 when the output does not fit `capacity`.
+// Return 0 when the output does not fit `capacity`. Utf8ToWide reads the
+// bytes as the system reads them followed by their terminator (length -1):
+// its decoder treats a sequence cut off by the end of the input unlike one
+// cut off by a byte that cannot continue it.
 int32_t AnsiToWide(const uint8_t *bytes, int32_t count, char16_t *out,
                    int32_t capacity);
 int32_t WideToAnsi(const char16_t *text, int32_t count, uint8_t *out,

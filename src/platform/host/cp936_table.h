@@ -18,7 +18,9 @@ constexpr size_t kBestFitCount = 412;
 // What the code page puts for a character it cannot hold, in either direction.
 constexpr uint8_t kDefaultChar = 0x3F;
 
-constexpr bool IsLead(uint8_t byte) { return byte >= kFirstLead && byte <= kLastLead; }
+constexpr bool IsLead(uint8_t byte) {
+  return byte >= kFirstLead && byte <= kLastLead;
+}
 
 // Position of `byte` among the valid trail bytes, or -1.
 constexpr int TrailIndex(uint8_t byte) {
@@ -46,7 +48,9 @@ extern const char16_t kDoubleByte[kLeadCount * kTrailCount];
 extern const BestFit kBestFit[kBestFitCount];
 
 // The unit of one byte that is not a lead byte.
-inline char16_t DecodeSingle(uint8_t byte) { return kSingleByte[byte]; }
+inline char16_t DecodeSingle(uint8_t byte) {
+  return kSingleByte[byte];
+}
 
 // The unit of a two-byte code, or 0 when the pair is no defined code (the
 // trail cannot follow a lead byte, or the table leaves the code undefined).
@@ -55,7 +59,8 @@ inline char16_t DecodeDouble(uint8_t lead, uint8_t trail) {
   if (!IsLead(lead) || index < 0) {
     return 0;
   }
-  return kDoubleByte[(lead - kFirstLead) * kTrailCount + static_cast<size_t>(index)];
+  return kDoubleByte[(lead - kFirstLead) * kTrailCount +
+                     static_cast<size_t>(index)];
 }
 
 // The code a unit converts to under flags 0, best fit included: one byte
