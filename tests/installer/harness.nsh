@@ -12,7 +12,8 @@
 ; "done"; the runner turns the file into the test's verdict.
 ;
 ; Defines from the runner: VX_PLUGIN_DIR (folder holding Vornelix.dll),
-; VX_TARGET (x86-unicode or amd64-unicode), VX_OUTFILE.
+; VX_TARGET (x86-unicode or amd64-unicode), VX_OUTFILE, VX_CODEPAGE (the
+; ANSI code page the installer will run under: 1252 or 936).
 
 !ifndef VX_HARNESS_NSH
 !define VX_HARNESS_NSH

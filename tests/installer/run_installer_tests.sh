@@ -49,7 +49,7 @@ for script in "$@"; do
   dir="$work/$name-$target-$codepage"
   rm -rf "$dir" && mkdir -p "$dir"
   if ! makensis -V2 -INPUTCHARSET UTF8 "-DVX_PLUGIN_DIR=$plugin_dir" "-DVX_TARGET=$target" \
-      "-DVX_OUTFILE=$dir/$name.exe" "-X!addincludedir $here" "$script" >"$dir/makensis.log" 2>&1; then
+      "-DVX_OUTFILE=$dir/$name.exe" "-DVX_CODEPAGE=$codepage" "-X!addincludedir $here" "$script" >"$dir/makensis.log" 2>&1; then
     echo "FAIL $name: makensis failed"; cat "$dir/makensis.log"; failed=1; continue
   fi
   (cd "$dir" && LC_ALL=$wine_locale wine "$dir/$name.exe" /S >"$dir/wine.log" 2>&1
