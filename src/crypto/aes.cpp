@@ -1,9 +1,15 @@
 // AES-128 with byte S-boxes and xtime column mixes, written so that the
-// compiler keeps the whole state in four registers: each register holds one
-// row of the state, column 0 in its low byte. In that form ShiftRows is a
-// choice of which byte feeds which S-box lookup, and both column mixes work
-// on all four columns at once, since xtime on a packed word is xtime on
-// each of its bytes.
+// compiler keeps the whole state in registers, packed row by row: a 32-bit
+// word holds one row, column 0 in its low byte. In that form ShiftRows is
+// only a choice of which byte feeds which S-box lookup, and the column
+// mixes work on all columns of a row at once, since xtime on a packed word
+// is xtime on each of its bytes.
+//
+// Where the time goes: a round is sixteen S-box lookups and a column mix.
+// Cipher's mix is cheap, and its round is bound by the latency from the
+// lookups through the mix to the next lookups, so it stays on single rows.
+// InvCipher's mix costs several times more xtime work, so it packs two
+// rows into a 64-bit word and does that work for eight bytes per step.
 #include "crypto/aes.h"
 
 #include <cstring>
@@ -11,7 +17,8 @@
 namespace vornelix::crypto {
 namespace {
 
-// FIPS-197 section 5.1.1, Figure 7.
+// clang-format off
+// FIPS-197 section 5.1.1, Figure 7: two lines per row of the figure.
 constexpr uint8_t kSbox[256] = {
     0x63, 0x7c, 0x77, 0x7b, 0xf2, 0x6b, 0x6f, 0xc5,
     0x30, 0x01, 0x67, 0x2b, 0xfe, 0xd7, 0xab, 0x76,
@@ -47,7 +54,7 @@ constexpr uint8_t kSbox[256] = {
     0x41, 0x99, 0x2d, 0x0f, 0xb0, 0x54, 0xbb, 0x16,
 };
 
-// FIPS-197 section 5.3.2, Figure 14.
+// FIPS-197 section 5.3.2, Figure 14: the same layout.
 constexpr uint8_t kInvSbox[256] = {
     0x52, 0x09, 0x6a, 0xd5, 0x30, 0x36, 0xa5, 0x38,
     0xbf, 0x40, 0xa3, 0x9e, 0x81, 0xf3, 0xd7, 0xfb,
@@ -83,93 +90,152 @@ constexpr uint8_t kInvSbox[256] = {
     0xe1, 0x69, 0x14, 0x63, 0x55, 0x21, 0x0c, 0x7d,
 };
 
+// clang-format on
+
 // FIPS-197 section 5.2: Rcon[i] is x^(i-1) in GF(2^8); index 0 is unused.
 constexpr uint8_t Rcon[Nr + 1] = {0x00, 0x01, 0x02, 0x04, 0x08, 0x10,
                                   0x20, 0x40, 0x80, 0x1b, 0x36};
 
-inline uint32_t LoadWord(const uint8_t *bytes) {
+inline uint32_t LoadRow(const uint8_t *bytes) {
   return static_cast<uint32_t>(bytes[0]) |
          static_cast<uint32_t>(bytes[1]) << 8 |
          static_cast<uint32_t>(bytes[2]) << 16 |
          static_cast<uint32_t>(bytes[3]) << 24;
 }
 
-inline void StoreWord(uint8_t *bytes, uint32_t word) {
-  bytes[0] = static_cast<uint8_t>(word);
-  bytes[1] = static_cast<uint8_t>(word >> 8);
-  bytes[2] = static_cast<uint8_t>(word >> 16);
-  bytes[3] = static_cast<uint8_t>(word >> 24);
+inline void StoreRow(uint8_t *bytes, uint32_t row) {
+  for (unsigned c = 0; c < 4; ++c) {
+    bytes[c] = static_cast<uint8_t>(row >> (8 * c));
+  }
 }
 
-// Row `row` of the state from a block, which holds the state column by
-// column.
-inline uint32_t LoadRow(const uint8_t *block, size_t row) {
-  return static_cast<uint32_t>(block[row]) |
-         static_cast<uint32_t>(block[row + 4]) << 8 |
-         static_cast<uint32_t>(block[row + 8]) << 16 |
-         static_cast<uint32_t>(block[row + 12]) << 24;
+// Two consecutive rows of a row-by-row state, the first in the low half.
+inline uint64_t LoadRows(const uint8_t *bytes) {
+  return LoadRow(bytes) | static_cast<uint64_t>(LoadRow(bytes + 4)) << 32;
 }
 
-inline void StoreRow(uint8_t *block, size_t row, uint32_t word) {
-  block[row] = static_cast<uint8_t>(word);
-  block[row + 4] = static_cast<uint8_t>(word >> 8);
-  block[row + 8] = static_cast<uint8_t>(word >> 16);
-  block[row + 12] = static_cast<uint8_t>(word >> 24);
+inline uint64_t Pair(uint32_t low, uint32_t high) {
+  return low | static_cast<uint64_t>(high) << 32;
 }
 
-inline uint32_t Byte(uint32_t word, unsigned index) {
-  return (word >> (8 * index)) & 0xffu;
+inline uint32_t Low(uint64_t rows) {
+  return static_cast<uint32_t>(rows);
+}
+inline uint32_t High(uint64_t rows) {
+  return static_cast<uint32_t>(rows >> 32);
 }
 
-// The row substituted through `box` and rotated left by `Shift` places:
-// new column c takes old column (c + Shift) mod 4, which is ShiftRows for
-// Shift = row and InvShiftRows for Shift = 4 - row.
+inline size_t Byte(uint32_t row, unsigned col) {
+  return static_cast<size_t>((row >> (8 * col)) & 0xffu);
+}
+
+// Four substituted bytes put together as one row, b0 in column 0. A tree
+// rather than a chain, since every round waits for it.
+inline uint32_t Row(uint32_t b0, uint32_t b1, uint32_t b2, uint32_t b3) {
+  return (b0 | b1 << 8) | (b2 << 16 | b3 << 24);
+}
+
+// SubBytes (or InvSubBytes, by `box`) and ShiftRows (or InvShiftRows) of
+// one row: new column c is old column (c + Shift) mod 4 substituted.
 template <unsigned Shift>
-inline uint32_t SubRow(const uint8_t *box, uint32_t row) {
-  return static_cast<uint32_t>(box[Byte(row, Shift % 4)]) |
-         static_cast<uint32_t>(box[Byte(row, (Shift + 1) % 4)]) << 8 |
-         static_cast<uint32_t>(box[Byte(row, (Shift + 2) % 4)]) << 16 |
-         static_cast<uint32_t>(box[Byte(row, (Shift + 3) % 4)]) << 24;
+inline uint32_t SubShift(const uint8_t *box, uint32_t row) {
+  return Row(box[Byte(row, Shift % 4)], box[Byte(row, (Shift + 1) % 4)],
+             box[Byte(row, (Shift + 2) % 4)], box[Byte(row, (Shift + 3) % 4)]);
 }
 
-// Rotation of a row word left by `places` columns (0 to 3).
-inline uint32_t RotateRow(uint32_t row, unsigned places) {
-  const unsigned bits = 8 * places;
-  return bits == 0 ? row : (row >> bits) | (row << (32 - bits));
+// The same for the first round, straight from the block and the first
+// round key, whose XOR is the state there: each byte is taken where the
+// block keeps it, so the block is never gathered into rows first.
+template <unsigned R, unsigned Shift>
+inline uint32_t SubShiftBlock(const uint8_t *box, const uint8_t *block,
+                              const AES::RoundKey &key) {
+  const auto in = [&](unsigned c) -> uint32_t {
+    const unsigned col = (c + Shift) % 4;
+    return box[block[R + 4 * col] ^ key[R][col]];
+  };
+  return Row(in(0), in(1), in(2), in(3));
 }
 
-// xtime (FIPS-197 section 4.2.1) on four bytes at once: each byte is
-// doubled, and those that overflowed take the reduction 0x1b.
-inline uint32_t XTime(uint32_t bytes) {
-  const uint32_t high = bytes & 0x80808080u;
-  return ((bytes ^ high) << 1) ^ ((high >> 7) * 0x1bu);
+// The same for the last round, into the block: each substituted byte takes
+// its round-key byte and goes straight to its place in the block.
+template <unsigned R, unsigned Shift>
+inline void SubShiftStore(const uint8_t *box, uint32_t row,
+                          const AES::RoundKey &key, uint8_t *block) {
+  // Spelt out rather than looped, so that every shift is a constant at any
+  // optimisation level.
+  const auto out = [&](unsigned c) {
+    block[R + 4 * c] =
+        static_cast<uint8_t>(box[Byte(row, (c + Shift) % 4)] ^ key[R][c]);
+  };
+  out(0);
+  out(1);
+  out(2);
+  out(3);
 }
 
-// FIPS-197 section 5.1.3 on a state held row by row. Row i becomes
-// 2 a_i + 3 a_(i+1) + a_(i+2) + a_(i+3) = a_i + sum + 2 (a_i + a_(i+1)),
-// with sum the XOR of all four rows, for every column at once.
-inline void MixRows(uint32_t &r0, uint32_t &r1, uint32_t &r2, uint32_t &r3) {
-  const uint32_t sum = r0 ^ r1 ^ r2 ^ r3;
-  const uint32_t first = r0;
-  r0 ^= sum ^ XTime(r0 ^ r1);
-  r1 ^= sum ^ XTime(r1 ^ r2);
-  r2 ^= sum ^ XTime(r2 ^ r3);
-  r3 ^= sum ^ XTime(r3 ^ first);
+// xtime (FIPS-197 section 4.2.1) on every byte of a packed word at once:
+// each byte is doubled, and those that overflowed take the reduction 0x1b.
+template <typename Word> inline Word XTime(Word bytes) {
+  const Word high = bytes & static_cast<Word>(0x8080808080808080u);
+  return static_cast<Word>(((bytes ^ high) << 1) ^ ((high >> 7) * 0x1bu));
+}
+
+// FIPS-197 section 5.1.3, then AddRoundKey with `key`. Row i becomes
+// 2 a_i + 3 a_(i+1) + a_(i+2) + a_(i+3)
+//   = 2 (a_i + a_(i+1)) + (a_(i+2) + a_(i+3)) + a_(i+1),
+// for every column at once. The four doublings sum to zero, so the last is
+// the sum of the other three; the key joins the side that does not wait
+// for xtime.
+inline void MixRowsAddKey(uint32_t &r0, uint32_t &r1, uint32_t &r2,
+                          uint32_t &r3, const AES::RoundKey &key) {
+  const uint32_t p01 = r0 ^ r1;
+  const uint32_t p12 = r1 ^ r2;
+  const uint32_t p23 = r2 ^ r3;
+  const uint32_t p30 = r3 ^ r0;
+  const uint32_t x01 = XTime(p01);
+  const uint32_t x12 = XTime(p12);
+  const uint32_t x23 = XTime(p23);
+  const uint32_t x30 = x01 ^ x12 ^ x23;
+  const uint32_t n0 = x01 ^ (p23 ^ (r1 ^ LoadRow(key[0])));
+  const uint32_t n1 = x12 ^ (p30 ^ (r2 ^ LoadRow(key[1])));
+  const uint32_t n2 = x23 ^ (p01 ^ (r3 ^ LoadRow(key[2])));
+  const uint32_t n3 = x30 ^ (p12 ^ (r0 ^ LoadRow(key[3])));
+  r0 = n0;
+  r1 = n1;
+  r2 = n2;
+  r3 = n3;
+}
+
+// FIPS-197 section 5.1.3 on the state as two row pairs, r01 = (r0, r1) and
+// r23 = (r2, r3): the formula above, two rows per step.
+inline void MixPairs(uint64_t &r01, uint64_t &r23) {
+  const uint64_t r12 = r01 >> 32 | r23 << 32;
+  const uint64_t r30 = r23 >> 32 | r01 << 32;
+  const uint64_t p0 = r01 ^ r12; // (a0 + a1, a1 + a2)
+  const uint64_t p2 = r23 ^ r30; // (a2 + a3, a3 + a0)
+  r01 = XTime(p0) ^ (p2 ^ r12);
+  r23 = XTime(p2) ^ (p0 ^ r30);
 }
 
 // FIPS-197 section 5.3.3. The matrix of InvMixColumns, circ(0e, 0b, 0d, 09),
-// is circ(02, 03, 01, 01) times circ(05, 00, 04, 00), so it is MixColumns
-// after a_i += 4 (a_i + a_(i+2)): two double xtimes instead of twelve
-// single ones, and the same products in GF(2^8).
-inline void InvMixRows(uint32_t &r0, uint32_t &r1, uint32_t &r2,
-                       uint32_t &r3) {
-  const uint32_t even = XTime(XTime(r0 ^ r2));
-  const uint32_t odd = XTime(XTime(r1 ^ r3));
-  r0 ^= even;
-  r1 ^= odd;
-  r2 ^= even;
-  r3 ^= odd;
-  MixRows(r0, r1, r2, r3);
+// is circ(02, 03, 01, 01) times circ(05, 00, 04, 00): MixColumns after
+// a_i += 4 (a_i + a_(i+2)). Those are the same products in GF(2^8) from
+// two double xtimes instead of twelve single ones, and r01 + r23 holds both
+// a_0 + a_2 and a_1 + a_3.
+inline void InvMixPairs(uint64_t &r01, uint64_t &r23) {
+  const uint64_t quad = XTime(XTime(r01 ^ r23));
+  r01 ^= quad;
+  r23 ^= quad;
+  MixPairs(r01, r23);
+}
+
+// Rotates a row left by `places` columns: new column c is old column
+// (c + places) mod 4.
+inline void RotateRow(uint8_t *row, unsigned places) {
+  const uint8_t old[4] = {row[0], row[1], row[2], row[3]};
+  for (unsigned c = 0; c < 4; ++c) {
+    row[c] = old[(c + places) % 4];
+  }
 }
 
 } // namespace
@@ -209,89 +275,87 @@ void AES::KeyExpansion(const uint8_t *key,
   }
 }
 
+// FIPS-197 section 5.1. Round 1's lookups read the block, AddRoundKey 0
+// included, and round 10's write it, AddRoundKey 10 included; every round
+// in between is lookups, then MixColumns with AddRoundKey. All of the block
+// is read before any of it is written.
 uint8_t *AES::Cipher(uint8_t *block) const {
   const uint8_t *box = Sbox;
-  uint32_t r0 = LoadRow(block, 0) ^ LoadWord(RoundKeys[0][0]);
-  uint32_t r1 = LoadRow(block, 1) ^ LoadWord(RoundKeys[0][1]);
-  uint32_t r2 = LoadRow(block, 2) ^ LoadWord(RoundKeys[0][2]);
-  uint32_t r3 = LoadRow(block, 3) ^ LoadWord(RoundKeys[0][3]);
-  for (size_t round = 1; round < Nr; ++round) {
-    uint32_t t0 = SubRow<0>(box, r0);
-    uint32_t t1 = SubRow<1>(box, r1);
-    uint32_t t2 = SubRow<2>(box, r2);
-    uint32_t t3 = SubRow<3>(box, r3);
-    MixRows(t0, t1, t2, t3);
-    const RoundKey &key = RoundKeys[round];
-    r0 = t0 ^ LoadWord(key[0]);
-    r1 = t1 ^ LoadWord(key[1]);
-    r2 = t2 ^ LoadWord(key[2]);
-    r3 = t3 ^ LoadWord(key[3]);
+  uint32_t r0 = SubShiftBlock<0, 0>(box, block, RoundKeys[0]);
+  uint32_t r1 = SubShiftBlock<1, 1>(box, block, RoundKeys[0]);
+  uint32_t r2 = SubShiftBlock<2, 2>(box, block, RoundKeys[0]);
+  uint32_t r3 = SubShiftBlock<3, 3>(box, block, RoundKeys[0]);
+  MixRowsAddKey(r0, r1, r2, r3, RoundKeys[1]);
+  for (size_t round = 2; round < Nr; ++round) {
+    r0 = SubShift<0>(box, r0);
+    r1 = SubShift<1>(box, r1);
+    r2 = SubShift<2>(box, r2);
+    r3 = SubShift<3>(box, r3);
+    MixRowsAddKey(r0, r1, r2, r3, RoundKeys[round]);
   }
-  const RoundKey &last = RoundKeys[Nr];
-  StoreRow(block, 0, SubRow<0>(box, r0) ^ LoadWord(last[0]));
-  StoreRow(block, 1, SubRow<1>(box, r1) ^ LoadWord(last[1]));
-  StoreRow(block, 2, SubRow<2>(box, r2) ^ LoadWord(last[2]));
-  StoreRow(block, 3, SubRow<3>(box, r3) ^ LoadWord(last[3]));
+  SubShiftStore<0, 0>(box, r0, RoundKeys[Nr], block);
+  SubShiftStore<1, 1>(box, r1, RoundKeys[Nr], block);
+  SubShiftStore<2, 2>(box, r2, RoundKeys[Nr], block);
+  SubShiftStore<3, 3>(box, r3, RoundKeys[Nr], block);
   return block;
 }
 
+// FIPS-197 section 5.3, its first and last steps folded into the block's
+// reading and writing as in Cipher. InvShiftRows turns row i right by i
+// places, which is left by 4 - i.
 uint8_t *AES::InvCipher(uint8_t *block) const {
   const uint8_t *box = InvSbox;
-  uint32_t r0 = LoadRow(block, 0) ^ LoadWord(RoundKeys[Nr][0]);
-  uint32_t r1 = LoadRow(block, 1) ^ LoadWord(RoundKeys[Nr][1]);
-  uint32_t r2 = LoadRow(block, 2) ^ LoadWord(RoundKeys[Nr][2]);
-  uint32_t r3 = LoadRow(block, 3) ^ LoadWord(RoundKeys[Nr][3]);
-  for (size_t round = Nr - 1; round > 0; --round) {
-    const RoundKey &key = RoundKeys[round];
-    r0 = SubRow<0>(box, r0) ^ LoadWord(key[0]);
-    r1 = SubRow<3>(box, r1) ^ LoadWord(key[1]);
-    r2 = SubRow<2>(box, r2) ^ LoadWord(key[2]);
-    r3 = SubRow<1>(box, r3) ^ LoadWord(key[3]);
-    InvMixRows(r0, r1, r2, r3);
+  uint64_t r01 = Pair(SubShiftBlock<0, 0>(box, block, RoundKeys[Nr]),
+                      SubShiftBlock<1, 3>(box, block, RoundKeys[Nr]));
+  uint64_t r23 = Pair(SubShiftBlock<2, 2>(box, block, RoundKeys[Nr]),
+                      SubShiftBlock<3, 1>(box, block, RoundKeys[Nr]));
+  r01 ^= LoadRows(RoundKeys[Nr - 1][0]);
+  r23 ^= LoadRows(RoundKeys[Nr - 1][2]);
+  InvMixPairs(r01, r23);
+  for (size_t round = Nr - 2; round > 0; --round) {
+    r01 = Pair(SubShift<0>(box, Low(r01)), SubShift<3>(box, High(r01)));
+    r23 = Pair(SubShift<2>(box, Low(r23)), SubShift<1>(box, High(r23)));
+    r01 ^= LoadRows(RoundKeys[round][0]);
+    r23 ^= LoadRows(RoundKeys[round][2]);
+    InvMixPairs(r01, r23);
   }
-  const RoundKey &first = RoundKeys[0];
-  StoreRow(block, 0, SubRow<0>(box, r0) ^ LoadWord(first[0]));
-  StoreRow(block, 1, SubRow<3>(box, r1) ^ LoadWord(first[1]));
-  StoreRow(block, 2, SubRow<2>(box, r2) ^ LoadWord(first[2]));
-  StoreRow(block, 3, SubRow<1>(box, r3) ^ LoadWord(first[3]));
+  SubShiftStore<0, 0>(box, Low(r01), RoundKeys[0], block);
+  SubShiftStore<1, 3>(box, High(r01), RoundKeys[0], block);
+  SubShiftStore<2, 2>(box, Low(r23), RoundKeys[0], block);
+  SubShiftStore<3, 1>(box, High(r23), RoundKeys[0], block);
   return block;
 }
 
 void AES::ShiftRows(uint8_t *state) {
   for (unsigned row = 1; row < 4; ++row) {
-    StoreWord(state + 4 * row, RotateRow(LoadWord(state + 4 * row), row));
+    RotateRow(state + 4 * row, row);
   }
 }
 
 void AES::InvShiftRows(uint8_t *state) {
   for (unsigned row = 1; row < 4; ++row) {
-    StoreWord(state + 4 * row,
-              RotateRow(LoadWord(state + 4 * row), 4 - row));
+    RotateRow(state + 4 * row, 4 - row);
   }
 }
 
 void AES::MixColumns(uint8_t *state) {
-  uint32_t r0 = LoadWord(state);
-  uint32_t r1 = LoadWord(state + 4);
-  uint32_t r2 = LoadWord(state + 8);
-  uint32_t r3 = LoadWord(state + 12);
-  MixRows(r0, r1, r2, r3);
-  StoreWord(state, r0);
-  StoreWord(state + 4, r1);
-  StoreWord(state + 8, r2);
-  StoreWord(state + 12, r3);
+  uint64_t r01 = LoadRows(state);
+  uint64_t r23 = LoadRows(state + 8);
+  MixPairs(r01, r23);
+  StoreRow(state, Low(r01));
+  StoreRow(state + 4, High(r01));
+  StoreRow(state + 8, Low(r23));
+  StoreRow(state + 12, High(r23));
 }
 
 void AES::InvMixColumns(uint8_t *state) {
-  uint32_t r0 = LoadWord(state);
-  uint32_t r1 = LoadWord(state + 4);
-  uint32_t r2 = LoadWord(state + 8);
-  uint32_t r3 = LoadWord(state + 12);
-  InvMixRows(r0, r1, r2, r3);
-  StoreWord(state, r0);
-  StoreWord(state + 4, r1);
-  StoreWord(state + 8, r2);
-  StoreWord(state + 12, r3);
+  uint64_t r01 = LoadRows(state);
+  uint64_t r23 = LoadRows(state + 8);
+  InvMixPairs(r01, r23);
+  StoreRow(state, Low(r01));
+  StoreRow(state + 4, High(r01));
+  StoreRow(state + 8, Low(r23));
+  StoreRow(state + 12, High(r23));
 }
 
 } // namespace vornelix::crypto

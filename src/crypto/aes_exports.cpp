@@ -31,7 +31,8 @@ WideString AES_ECB_128_Encrypt(const WideString &text, const WideString &key) {
   return RunWithKey(text, key, EncryptEcbBase64);
 }
 
-WideString AES_ECB_128_Decrypt(const WideString &base64, const WideString &key) {
+WideString AES_ECB_128_Decrypt(const WideString &base64,
+                               const WideString &key) {
   return RunWithKey(base64, key, DecryptEcbBase64);
 }
 

@@ -120,10 +120,9 @@ void Base64Decode(const ByteString &text, uint8_t *out, int32_t *count) {
     if ((s0 | s1 | s2 | s3) < 0) {
       break; // the group holds the stop; the partial code below takes it
     }
-    const uint32_t group = static_cast<uint32_t>(s0) << 18 |
-                           static_cast<uint32_t>(s1) << 12 |
-                           static_cast<uint32_t>(s2) << 6 |
-                           static_cast<uint32_t>(s3);
+    const uint32_t group =
+        static_cast<uint32_t>(s0) << 18 | static_cast<uint32_t>(s1) << 12 |
+        static_cast<uint32_t>(s2) << 6 | static_cast<uint32_t>(s3);
     next[0] = static_cast<uint8_t>(group >> 16);
     next[1] = static_cast<uint8_t>(group >> 8);
     next[2] = static_cast<uint8_t>(group);

@@ -25,7 +25,8 @@ bool MakeKeyBlock(const ByteString &key, uint8_t (&block)[kAesKeySize]) {
 
 } // namespace
 
-ByteString EncryptEcbBase64(const ByteString &plaintext, const ByteString &key) {
+ByteString EncryptEcbBase64(const ByteString &plaintext,
+                            const ByteString &key) {
   uint8_t key_block[kAesKeySize];
   if (!MakeKeyBlock(key, key_block)) {
     return ByteString();
@@ -84,7 +85,8 @@ ByteString DecryptEcbBase64(const ByteString &base64, const ByteString &key) {
     // Only the last byte decides, as PKCS#7 padding is not verified: a
     // wrong key is not detected here, by design of the format.
     const uint8_t last = buffer[count - 1];
-    const size_t kept = last >= 1 && last <= kAesBlockSize ? count - last : count;
+    const size_t kept =
+        last >= 1 && last <= kAesBlockSize ? count - last : count;
     plaintext = ByteString(buffer, kept);
   }
   std::free(buffer);

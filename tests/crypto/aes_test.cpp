@@ -72,10 +72,9 @@ TEST(AesTest, KeyScheduleOfAppendixA1RowByRow) {
   for (size_t round = 0; round <= Nr; ++round) {
     for (size_t col = 0; col < Nb; ++col) {
       const uint8_t *word = &words[4 * (Nb * round + col)];
-      const uint8_t column[4] = {aes.ExpandedKey(round)[0][col],
-                                 aes.ExpandedKey(round)[1][col],
-                                 aes.ExpandedKey(round)[2][col],
-                                 aes.ExpandedKey(round)[3][col]};
+      const uint8_t column[4] = {
+          aes.ExpandedKey(round)[0][col], aes.ExpandedKey(round)[1][col],
+          aes.ExpandedKey(round)[2][col], aes.ExpandedKey(round)[3][col]};
       EXPECT_EQ(ToHex(column, 4), ToHex(word, 4))
           << "w[" << Nb * round + col << "]";
     }
@@ -101,11 +100,12 @@ void ReferenceMixColumns(const uint8_t *in, uint8_t *out, bool inverse) {
   for (int col = 0; col < 4; ++col) {
     for (int row = 0; row < 4; ++row) {
       uint8_t a[4];
-      for (int k = 0; k < 4; ++k) a[k] = in[4 * ((row + k) % 4) + col];
+      for (int k = 0; k < 4; ++k)
+        a[k] = in[4 * ((row + k) % 4) + col];
       uint8_t value;
       if (!inverse) {
-        value = static_cast<uint8_t>(XTimeByte(a[0]) ^ XTimeByte(a[1]) ^
-                                     a[1] ^ a[2] ^ a[3]);
+        value = static_cast<uint8_t>(XTimeByte(a[0]) ^ XTimeByte(a[1]) ^ a[1] ^
+                                     a[2] ^ a[3]);
       } else {
         uint8_t d1[4], d2[4], d3[4];
         for (int k = 0; k < 4; ++k) {
@@ -129,12 +129,16 @@ TEST(AesTest, RoundTransformationsMatchTheFormulas) {
   const auto rows = [](const char *columns) {
     const std::vector<uint8_t> bytes = Hex(columns);
     std::vector<uint8_t> state(16);
-    for (int i = 0; i < 16; ++i) state[4 * (i % 4) + i / 4] = bytes[i];
+    for (size_t i = 0; i < 16; ++i)
+      state[4 * (i % 4) + i / 4] = bytes[i];
     return state;
   };
-  const std::vector<uint8_t> after_sub = rows("d42711ae e0bf98f1 b8b45de5 1e415230");
-  const std::vector<uint8_t> after_shift = rows("d4bf5d30 e0b452ae b84111f1 1e2798e5");
-  const std::vector<uint8_t> after_mix = rows("046681e5 e0cb199a 48f8d37a 2806264c");
+  const std::vector<uint8_t> after_sub =
+      rows("d42711ae e0bf98f1 b8b45de5 1e415230");
+  const std::vector<uint8_t> after_shift =
+      rows("d4bf5d30 e0b452ae b84111f1 1e2798e5");
+  const std::vector<uint8_t> after_mix =
+      rows("046681e5 e0cb199a 48f8d37a 2806264c");
 
   std::vector<uint8_t> state = after_sub;
   AES::ShiftRows(state.data());
@@ -154,7 +158,8 @@ TEST(AesTest, RoundTransformationsMatchTheFormulas) {
       uint8_t expected[16];
       std::vector<uint8_t> actual = in;
       ReferenceShiftRows(in.data(), expected, inverse);
-      inverse ? AES::InvShiftRows(actual.data()) : AES::ShiftRows(actual.data());
+      inverse ? AES::InvShiftRows(actual.data())
+              : AES::ShiftRows(actual.data());
       ASSERT_EQ(ToHex(actual), ToHex(expected, 16))
           << (inverse ? "InvShiftRows of " : "ShiftRows of ") << ToHex(in);
 

@@ -45,8 +45,12 @@ TEST(Base64Test, AlphabetIsTheStandardOne) {
 
 // RFC 4648 section 10.
 const char *const kRfc4648[][2] = {
-    {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-    {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
+    {"", ""},
+    {"f", "Zg=="},
+    {"fo", "Zm8="},
+    {"foo", "Zm9v"},
+    {"foob", "Zm9vYg=="},
+    {"fooba", "Zm9vYmE="},
     {"foobar", "Zm9vYmFy"},
 };
 
@@ -59,7 +63,8 @@ TEST(Base64Test, Rfc4648VectorsBothWays) {
 }
 
 TEST(Base64Test, ValuesSixtyTwoAndSixtyThree) {
-  const std::vector<uint8_t> bytes = {0xfb, 0xef, 0xff}; // 111110 111110 111111 111111
+  const std::vector<uint8_t> bytes = {0xfb, 0xef,
+                                      0xff}; // 111110 111110 111111 111111
   EXPECT_EQ(Text(Encode(test::Bytes(bytes))), "++//");
   EXPECT_EQ(ToHex(Decode(Bytes("++//"))), "fbefff");
 }
@@ -84,7 +89,8 @@ TEST(Base64Test, DecoderStopsAtTheFirstCharacterOutsideTheAlphabet) {
       {"tab", Bytes("Zm\t9v"), "66"},
       {"URL-safe -", Bytes("Zm9v-w=="), "666f6f"},
       {"URL-safe _", Bytes("Zm9v_w=="), "666f6f"},
-      {"NUL inside the string", ByteString(with_nul, sizeof with_nul), "666f6f"},
+      {"NUL inside the string", ByteString(with_nul, sizeof with_nul),
+       "666f6f"},
       {"byte 0xc1", ByteString(with_high, sizeof with_high), "666f6f"},
       {"partial group of 2 unpadded", Bytes("Zm9vZg"), "666f6f66"},
       {"partial group of 3 unpadded", Bytes("Zm9vZm8"), "666f6f666f"},
@@ -103,14 +109,17 @@ TEST(Base64Test, DecoderStopsAtTheFirstCharacterOutsideTheAlphabet) {
 }
 
 TEST(Base64Test, EveryByteThroughTheMembershipTest) {
-  // The "C" locale is in force in a test program that never sets one;
-  // there isalnum admits ASCII letters and digits only.
+  // The reference is "C" isalnum (a test program that sets no locale runs
+  // in "C"), held to ASCII: the decoder admits no byte of 0x80 or above,
+  // whatever a C library's classification of them.
   for (int c = 0; c < 256; ++c) {
     const uint8_t byte = static_cast<uint8_t>(c);
-    const bool expected = c < 0x80 && (std::isalnum(c) != 0 || c == '+' || c == '/');
+    const bool expected =
+        c < 0x80 && (std::isalnum(c) != 0 || c == '+' || c == '/');
     SCOPED_TRACE(c);
     EXPECT_EQ(IsBase64Char(byte), expected);
-    EXPECT_EQ(std::memchr(Base64Alphabet.data(), c, Base64Alphabet.size()) != nullptr,
+    EXPECT_EQ(std::memchr(Base64Alphabet.data(), c, Base64Alphabet.size()) !=
+                  nullptr,
               expected);
     // As the fourth character of a group: a member completes it (three
     // bytes), anything else stops before it (a partial group, two bytes).
@@ -120,9 +129,9 @@ TEST(Base64Test, EveryByteThroughTheMembershipTest) {
     const std::vector<uint8_t> decoded = Decode(text);
     ASSERT_EQ(decoded.size(), expected ? 6u : 2u);
     if (expected) {
-      const size_t value = static_cast<const uint8_t *>(std::memchr(
-                               Base64Alphabet.data(), c, Base64Alphabet.size())) -
-                           Base64Alphabet.data();
+      size_t value = 0;
+      while (Base64Alphabet[value] != byte)
+        ++value;
       EXPECT_EQ(decoded[2], 0x40 | value) << "value of the character";
     }
   }

@@ -18,9 +18,12 @@ inline bool IsAsciiSpace(char c) {
 }
 
 inline int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
   return -1;
 }
 
@@ -31,9 +34,11 @@ inline std::vector<uint8_t> Hex(const char *text) {
   std::vector<uint8_t> bytes;
   int high = -1;
   for (const char *p = text; *p != '\0'; ++p) {
-    if (IsAsciiSpace(*p)) continue;
+    if (IsAsciiSpace(*p))
+      continue;
     const int digit = HexDigit(*p);
-    if (digit < 0) std::abort();
+    if (digit < 0)
+      std::abort();
     if (high < 0) {
       high = digit;
     } else {
@@ -41,7 +46,8 @@ inline std::vector<uint8_t> Hex(const char *text) {
       high = -1;
     }
   }
-  if (high >= 0) std::abort();
+  if (high >= 0)
+    std::abort();
   return bytes;
 }
 
@@ -96,7 +102,8 @@ public:
 
   std::vector<uint8_t> Fill(size_t count) {
     std::vector<uint8_t> bytes(count);
-    for (uint8_t &byte : bytes) byte = static_cast<uint8_t>(engine_());
+    for (uint8_t &byte : bytes)
+      byte = static_cast<uint8_t>(engine_());
     return bytes;
   }
 

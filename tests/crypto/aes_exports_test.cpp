@@ -1,0 +1,174 @@
+// Proves the work of the two cipher exports on UTF-16 text: code page 936
+// on the way in and out, the empty-key pass-through, the 16-byte key limit
+// counted in code page 936 bytes, and every refusal showing as "".
+#include "crypto/aes_exports.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/text.h"
+
+namespace vornelix::crypto {
+namespace {
+
+// U+4E2D and U+6587 are two bytes each in code page 936 (D6D0, CEC4).
+const char16_t kZhong = u'\u4e2d';
+const char16_t kWen = u'\u6587';
+
+WideString Chinese(size_t count) {
+  WideString text;
+  for (size_t i = 0; i < count; ++i)
+    text.Append(i % 2 == 0 ? kZhong : kWen);
+  return text;
+}
+
+WideString Concat(const WideString &a, const WideString &b) {
+  WideString text = a;
+  text.Append(b.data(), b.size());
+  return text;
+}
+
+// A lone surrogate has no code page 936 form, so its text converts to no
+// bytes at all.
+const WideString kNotInCodePage = W(u"ab\xd800z");
+
+TEST(AesExportsTest, KnownAnswers) {
+  // printf Hello | openssl enc -aes-128-ecb -a -A -K 6b6579 (zero-padded)
+  EXPECT_EQ(AES_ECB_128_Encrypt(W(u"Hello"), W(u"key")),
+            W(u"9klyKaoEyNoLv7e47S2mTA=="));
+  EXPECT_EQ(AES_ECB_128_Decrypt(W(u"9klyKaoEyNoLv7e47S2mTA=="), W(u"key")),
+            W(u"Hello"));
+  // The same over the GBK bytes: text d6d0cec4cec4b1be, key c3dcd4bf.
+  const WideString text = W(u"\u4e2d\u6587\u6587\u672c");
+  const WideString key = W(u"\u5bc6\u94a5");
+  EXPECT_EQ(AES_ECB_128_Encrypt(text, key), W(u"Dm4GCUp9v62kHIy4Q89FJg=="));
+  EXPECT_EQ(AES_ECB_128_Decrypt(W(u"Dm4GCUp9v62kHIy4Q89FJg=="), key), text);
+}
+
+TEST(AesExportsTest, LengthsOfTheBase64Text) {
+  const WideString key = W(u"k");
+  struct Row {
+    WideString text;
+    size_t length;
+  };
+  const Row rows[] = {
+      {W(u""), 24},
+      {Repeat(u'a', 15), 24},
+      {Repeat(u'a', 16), 44},
+      {Chinese(7), 24}, // 14 bytes
+      {Chinese(8), 44}, // 16 bytes
+      {Repeat(u'a', 751), 1004},
+      {Repeat(u'a', 752), 1024},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.text.size());
+    const WideString base64 = AES_ECB_128_Encrypt(row.text, key);
+    EXPECT_EQ(base64.size(), row.length);
+    for (size_t i = 0; i < base64.size(); ++i) {
+      const char16_t c = base64[i];
+      ASSERT_TRUE((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+                  (c >= u'0' && c <= u'9') || c == u'+' || c == u'/' ||
+                  c == u'=')
+          << Printable(base64);
+    }
+    EXPECT_EQ(AES_ECB_128_Decrypt(base64, key), row.text);
+  }
+}
+
+TEST(AesExportsTest, RoundTrips) {
+  const WideString texts[] = {
+      W(u"x"), W(u"plain ASCII with spaces and symbols !@#$%^&*()"),
+      Concat(W(u"mixed "), Chinese(11)), Chinese(40), Repeat(u'z', 300)};
+  const WideString keys[] = {W(u"1"), W(u"0123456789abcdef"), Chinese(8),
+                             Concat(Chinese(7), W(u"ab"))};
+  for (const WideString &text : texts) {
+    for (const WideString &key : keys) {
+      SCOPED_TRACE(Printable(text) + " / " + Printable(key));
+      EXPECT_EQ(AES_ECB_128_Decrypt(AES_ECB_128_Encrypt(text, key), key), text);
+    }
+  }
+}
+
+TEST(AesExportsTest, NoKeyBytesPassTheDataThrough) {
+  const WideString no_keys[] = {W(u""), kNotInCodePage};
+  for (const WideString &key : no_keys) {
+    SCOPED_TRACE(Printable(key));
+    EXPECT_EQ(AES_ECB_128_Encrypt(W(u"plain text"), key), W(u"plain text"));
+    EXPECT_EQ(AES_ECB_128_Decrypt(W(u"9klyKaoEyNoLv7e47S2mTA=="), key),
+              W(u"9klyKaoEyNoLv7e47S2mTA=="));
+    EXPECT_EQ(AES_ECB_128_Encrypt(Chinese(3), key), Chinese(3));
+    // The data's own trip through the code page fails: "".
+    EXPECT_EQ(AES_ECB_128_Encrypt(kNotInCodePage, key), W(u""));
+    EXPECT_EQ(AES_ECB_128_Decrypt(kNotInCodePage, key), W(u""));
+  }
+}
+
+TEST(AesExportsTest, KeyLimitCountsCodePageBytes) {
+  struct Row {
+    const char *label;
+    WideString key;
+    bool accepted;
+  };
+  const Row rows[] = {
+      {"16 ASCII", Repeat(u'k', 16), true},
+      {"17 ASCII", Repeat(u'k', 17), false},
+      {"8 Chinese", Chinese(8), true},
+      {"9 Chinese", Chinese(9), false},
+      {"7 Chinese + 2 ASCII", Concat(Chinese(7), W(u"ab")), true},
+      {"7 Chinese + 3 ASCII", Concat(Chinese(7), W(u"abc")), false},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.label);
+    const WideString base64 = AES_ECB_128_Encrypt(W(u"text"), row.key);
+    if (row.accepted) {
+      EXPECT_EQ(base64.size(), 24u);
+      EXPECT_EQ(AES_ECB_128_Decrypt(base64, row.key), W(u"text"));
+    } else {
+      EXPECT_EQ(base64, W(u""));
+      // Refused for decryption as well, whatever the text.
+      EXPECT_EQ(AES_ECB_128_Decrypt(AES_ECB_128_Encrypt(W(u"text"), W(u"k")),
+                                    row.key),
+                W(u""));
+    }
+  }
+}
+
+TEST(AesExportsTest, RefusalsGiveTheEmptyString) {
+  const WideString key = W(u"key");
+  const WideString valid = AES_ECB_128_Encrypt(W(u"some text"), key);
+  ASSERT_EQ(valid.size(), 24u);
+  const WideString cases[] = {
+      W(u""),                                           // empty text
+      WideString(valid.data(), 23),                     // not a multiple of 4
+      Concat(valid, W(u"A")),                           // same
+      kNotInCodePage,                                   // no bytes
+      Concat(WideString(valid.data(), 20), W(u"====")), // 15 bytes decoded
+      // Counted in code page 936 bytes: 24 units but 25 bytes.
+      Concat(WideString(valid.data(), 23), W(u"\u4e2d")),
+      // 24 bytes, but decoding stops at the first GBK byte: 15 bytes.
+      Concat(WideString(valid.data(), 20), W(u"\u4e2d\u4e2d")),
+  };
+  for (const WideString &text : cases) {
+    SCOPED_TRACE(Printable(text));
+    EXPECT_EQ(AES_ECB_128_Decrypt(text, key), W(u""));
+  }
+}
+
+TEST(AesExportsTest, TextOutsideTheCodePageEncryptsAsEmpty) {
+  const WideString key = W(u"key");
+  const WideString empty_cipher = AES_ECB_128_Encrypt(W(u""), key);
+  EXPECT_EQ(empty_cipher.size(), 24u);
+  EXPECT_EQ(AES_ECB_128_Encrypt(kNotInCodePage, key), empty_cipher);
+  EXPECT_EQ(AES_ECB_128_Decrypt(empty_cipher, key), W(u""));
+}
+
+TEST(AesExportsTest, WrongKeyGivesOtherTextOrNothing) {
+  const WideString base64 =
+      AES_ECB_128_Encrypt(W(u"a secret of some length"), W(u"right"));
+  const WideString wrong = AES_ECB_128_Decrypt(base64, W(u"wrong"));
+  EXPECT_NE(wrong, W(u"a secret of some length"));
+}
+
+} // namespace
+} // namespace vornelix::crypto

@@ -1,0 +1,248 @@
+// Proves the ECB string routines: published vectors through the padding and
+// Base64 layers, the sizes that padding gives, the key rules, every refusal,
+// and the padding-removal rule on hand-made cipher texts.
+#include "crypto/ecb.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "crypto/aes.h"
+#include "crypto/base64.h"
+#include "crypto/bytes.h"
+
+namespace vornelix::crypto {
+namespace {
+
+using test::Bytes;
+using test::Hex;
+using test::Text;
+using test::ToHex;
+
+ByteString DecodeAll(const ByteString &text) {
+  std::vector<uint8_t> buffer(text.size() + 1);
+  int32_t count = 0;
+  Base64Decode(text, buffer.data(), &count);
+  return ByteString(buffer.data(), static_cast<size_t>(count));
+}
+
+// Base64 of `blocks` encrypted (or decrypted) one by one under the 16-byte
+// `key`, without padding: cipher texts of any content, for the rules of
+// padding removal.
+ByteString RawEcbBase64(const std::vector<uint8_t> &key,
+                        std::vector<uint8_t> blocks, bool encrypt) {
+  const AES aes(key.data());
+  for (size_t offset = 0; offset + 16 <= blocks.size(); offset += 16) {
+    encrypt ? aes.Cipher(&blocks[offset]) : aes.InvCipher(&blocks[offset]);
+  }
+  return Base64Encode(blocks.data(), static_cast<uint32_t>(blocks.size()));
+}
+
+struct EcbVector {
+  const char *label;
+  const char *key;
+  const char *plaintext;
+  const char *ciphertext; // every block, the padding block included
+  size_t text_length;
+};
+
+const EcbVector kEcbVectors[] = {
+    // FIPS-197 Appendix C.1, then the block of padding:
+    // printf '\x10%.0s' {1..16} |
+    //   openssl enc -aes-128-ecb -nopad -K 000102030405060708090a0b0c0d0e0f
+    {"FIPS-197 C.1", "000102030405060708090a0b0c0d0e0f",
+     "00112233445566778899aabbccddeeff",
+     "69c4e0d86a7b0430d8cdb78070b4c55a 954f64f2e4e86e9eee82d20216684899", 44},
+    // NIST SP 800-38A F.1.1 ECB-AES128.Encrypt, then the block of padding:
+    // printf '\x10%.0s' {1..16} |
+    //   openssl enc -aes-128-ecb -nopad -K 2b7e151628aed2a6abf7158809cf4f3c
+    {"SP 800-38A F.1.1", "2b7e151628aed2a6abf7158809cf4f3c",
+     "6bc1bee22e409f96e93d7e117393172a ae2d8a571e03ac9c9eb76fac45af8e51"
+     "30c81c46a35ce411e5fbc1191a0a52ef f69f2445df4f9b17ad2b417be66c3710",
+     "3ad77bb40d7a3660a89ecaf32466ef97 f5d3d58503b9699de785895a96fdbaaf"
+     "43b1cd7f598ece23881b00e3ed030688 7b0c785e27e8ad3f8223207104725dd4"
+     "a254be88e037ddd9d79fb6411c3f9df8",
+     108},
+};
+
+TEST(EcbTest, PublishedVectorsThroughPaddingAndBase64) {
+  for (const EcbVector &row : kEcbVectors) {
+    SCOPED_TRACE(row.label);
+    const ByteString key = Bytes(Hex(row.key));
+    const ByteString plaintext = Bytes(Hex(row.plaintext));
+    const ByteString text = EncryptEcbBase64(plaintext, key);
+    EXPECT_EQ(text.size(), row.text_length);
+    EXPECT_EQ(ToHex(DecodeAll(text)), ToHex(Hex(row.ciphertext)));
+    EXPECT_EQ(ToHex(DecryptEcbBase64(text, key)), ToHex(plaintext));
+  }
+  // The whole text of the second row, from
+  // openssl enc -aes-128-ecb -a -A -K 2b7e151628aed2a6abf7158809cf4f3c
+  EXPECT_EQ(
+      Text(EncryptEcbBase64(Bytes(Hex(kEcbVectors[1].plaintext)),
+                            Bytes(Hex(kEcbVectors[1].key)))),
+      "Otd7tA16NmConsrzJGbvl/XT1YUDuWmd54WJWpb9uq9Dsc1/WY7OI4gbAOPtAwaIewx4"
+      "XiforT+CIyBxBHJd1KJUvojgN93Z15+2QRw/nfg=");
+}
+
+TEST(EcbTest, PaddingSizes) {
+  struct Row {
+    size_t plaintext, ciphertext, text, equals_signs;
+  };
+  const Row rows[] = {{0, 16, 24, 2},  {15, 16, 24, 2}, {16, 32, 44, 1},
+                      {31, 32, 44, 1}, {32, 48, 64, 0}, {48, 64, 88, 2}};
+  const ByteString key = Bytes("key");
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.plaintext);
+    const ByteString text =
+        EncryptEcbBase64(Bytes(std::vector<uint8_t>(row.plaintext, 'x')), key);
+    const std::string chars = Text(text);
+    EXPECT_EQ(chars.size(), row.text);
+    EXPECT_EQ(chars.size() - chars.find_last_not_of('=') - 1, row.equals_signs);
+    EXPECT_EQ(DecodeAll(text).size(), row.ciphertext);
+  }
+}
+
+TEST(EcbTest, EmptyPlaintextIsOneBlockOfPadding) {
+  const ByteString key = Bytes(Hex("000102030405060708090a0b0c0d0e0f"));
+  const ByteString text = EncryptEcbBase64(ByteString(), key);
+  EXPECT_EQ(ToHex(DecodeAll(text)), "954f64f2e4e86e9eee82d20216684899");
+  EXPECT_TRUE(DecryptEcbBase64(text, key).empty());
+}
+
+TEST(EcbTest, RoundTripsOfEveryLengthUnderKeysOfEveryLength) {
+  test::Random random(0x5eed0201u);
+  for (size_t length = 0; length <= 100; ++length) {
+    for (size_t key_length = 1; key_length <= 16; key_length += 5) {
+      const ByteString key = Bytes(random.Fill(key_length));
+      const ByteString plaintext = Bytes(random.Fill(length));
+      const ByteString text = EncryptEcbBase64(plaintext, key);
+      ASSERT_FALSE(text.empty());
+      ASSERT_EQ(ToHex(DecryptEcbBase64(text, key)), ToHex(plaintext))
+          << "length " << length << ", key " << ToHex(key);
+    }
+  }
+}
+
+TEST(EcbTest, KeyLengths) {
+  const ByteString plaintext = Bytes("attack at dawn");
+  // Shorter keys act as themselves followed by zero bytes up to 16.
+  for (size_t length = 1; length <= 16; ++length) {
+    SCOPED_TRACE(length);
+    std::vector<uint8_t> key(length);
+    for (size_t i = 0; i < length; ++i)
+      key[i] = static_cast<uint8_t>(0xe1 + i);
+    std::vector<uint8_t> padded = key;
+    padded.resize(16, 0);
+    const ByteString text = EncryptEcbBase64(plaintext, Bytes(key));
+    EXPECT_EQ(Text(text), Text(EncryptEcbBase64(plaintext, Bytes(padded))));
+    EXPECT_EQ(Text(DecryptEcbBase64(text, Bytes(padded))), Text(plaintext));
+  }
+  // A key is refused, never shortened, and an empty key is no key.
+  const ByteString valid =
+      EncryptEcbBase64(plaintext, Bytes("0123456789abcdef"));
+  for (const char *key :
+       {"0123456789abcdefX", "0123456789abcdef0123456789", ""}) {
+    SCOPED_TRACE(key);
+    EXPECT_TRUE(EncryptEcbBase64(plaintext, Bytes(key)).empty());
+    EXPECT_TRUE(DecryptEcbBase64(valid, Bytes(key)).empty());
+  }
+}
+
+TEST(EcbTest, RefusedCipherTexts) {
+  const ByteString key = Bytes("k");
+  const std::string valid =
+      Text(EncryptEcbBase64(Bytes("sixteen byte msg+more"), key));
+  ASSERT_EQ(valid.size(), 44u);
+  const std::string cases[] = {
+      "",                           // nothing to decode
+      valid.substr(0, 23),          // length not a multiple of 4
+      valid.substr(0, 43),          // same
+      valid + "Zm9",                // same
+      valid.substr(0, 20),          // 15 bytes: cut short
+      valid.substr(0, 40) + "====", // 30 bytes: "=" too early
+      valid.substr(0, 24) + "*" + valid.substr(25),  // 18 bytes
+      valid.substr(0, 30) + "\n" + valid.substr(31), // 22 bytes
+      "====" + valid.substr(4),                      // nothing decoded
+      valid.substr(0, 40) + "-_-_", // URL-safe characters stop it
+  };
+  for (const std::string &text : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(DecryptEcbBase64(Bytes(text.c_str()), key).empty());
+  }
+}
+
+TEST(EcbTest, EarlyStopOnABlockBoundaryDecryptsWhatCameBefore) {
+  // 22 characters carry the first 16 bytes; what follows "=" is ignored.
+  const ByteString key = Bytes("k");
+  const ByteString plaintext = Bytes("0123456789abcde\x01 and more text");
+  const std::string valid = Text(EncryptEcbBase64(plaintext, key));
+  const std::string cut = valid.substr(0, 22) + "==" + valid.substr(24);
+  EXPECT_EQ(Text(DecryptEcbBase64(Bytes(cut.c_str()), key)), "0123456789abcde");
+}
+
+TEST(EcbTest, OnlyTheLastByteDecidesWhatIsDropped) {
+  const std::vector<uint8_t> key = Hex("00112233445566778899aabbccddeeff");
+  struct Row {
+    const char *label;
+    const char *blocks;   // plaintext blocks as they come out of InvCipher
+    const char *expected; // what is left
+  };
+  const Row rows[] = {
+      {"last byte 0 keeps everything", "000102030405060708090a0b0c0d0e00",
+       "000102030405060708090a0b0c0d0e00"},
+      {"last byte 17 keeps everything", "000102030405060708090a0b0c0d0e11",
+       "000102030405060708090a0b0c0d0e11"},
+      {"last byte ff keeps everything", "000102030405060708090a0b0c0d0eff",
+       "000102030405060708090a0b0c0d0eff"},
+      {"5 drops five, unchecked", "000102030405060708090a0b0c0d0e05",
+       "000102030405060708090a"},
+      {"1 drops one", "000102030405060708090a0b0c0d0e01",
+       "000102030405060708090a0b0c0d0e"},
+      {"16 drops a whole block", "10101010101010101010101010101010", ""},
+      {"16 in an unpadded-looking block", "ff0102030405060708090a0b0c0d0e10",
+       ""},
+      {"16 after a first block",
+       "000102030405060708090a0b0c0d0e0f"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa10",
+       "000102030405060708090a0b0c0d0e0f"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.label);
+    const ByteString text = RawEcbBase64(key, Hex(row.blocks), true);
+    EXPECT_EQ(ToHex(DecryptEcbBase64(text, Bytes(key))),
+              ToHex(Hex(row.expected)));
+  }
+}
+
+TEST(EcbTest, EqualBlocksGiveEqualCipherBlocks) {
+  const ByteString plaintext = Bytes("0123456789abcdef"
+                                     "XYZXYZXYZXYZXYZX"
+                                     "0123456789abcdef");
+  const ByteString cipher = DecodeAll(EncryptEcbBase64(plaintext, Bytes("k")));
+  ASSERT_EQ(cipher.size(), 64u);
+  EXPECT_EQ(ToHex(cipher.data(), 16), ToHex(cipher.data() + 32, 16));
+  EXPECT_NE(ToHex(cipher.data(), 16), ToHex(cipher.data() + 16, 16));
+}
+
+TEST(EcbTest, WrongKeyIsNotDetected) {
+  const ByteString text = EncryptEcbBase64(
+      Bytes("a secret message of some length"), Bytes("right key"));
+  // What the wrong key's InvCipher makes of the blocks, less what its last
+  // byte says to drop.
+  std::vector<uint8_t> wrong =
+      Hex("77726f6e67206b657900000000000000"); // "wrong key"
+  ByteString blocks = DecodeAll(text);
+  const AES aes(wrong.data());
+  std::vector<uint8_t> plain(blocks.data(), blocks.data() + blocks.size());
+  for (size_t offset = 0; offset < plain.size(); offset += 16)
+    aes.InvCipher(&plain[offset]);
+  const uint8_t last = plain.back();
+  if (last >= 1 && last <= 16)
+    plain.resize(plain.size() - last);
+  EXPECT_EQ(ToHex(DecryptEcbBase64(text, Bytes("wrong key"))), ToHex(plain));
+}
+
+} // namespace
+} // namespace vornelix::crypto
