@@ -18,7 +18,7 @@ build/%/build.ninja: | deps
 build-%: build/%/build.ninja
 	cmake --build --preset $* -j $(JOBS)
 
-dist: build-mingw32 build-host
+dist: build-mingw32 build-mingw64 build-host
 	tools/make-dist.sh
 
 test: deps

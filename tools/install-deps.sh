@@ -7,7 +7,8 @@ packages="cmake ninja-build g++ make python3 zip
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   nsis wine wine32:i386 wine64
   googletest libgtest-dev libbenchmark-dev libssl-dev openssl
-  clang libclang-rt-14-dev valgrind"
+  clang libclang-rt-14-dev valgrind
+  php-cli openjdk-17-jdk-headless python3-cryptography nodejs node-iconv-lite"
 
 installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"

@@ -22,6 +22,7 @@ preset() {
 suite "host unit tests" preset host
 suite "sanitizer unit tests (ASan, UBSan)" preset asan
 suite "Windows x86 DLL: unit tests under wine, DLL headers, installers" preset mingw32
+suite "Windows amd64 DLL: unit tests under wine64, DLL headers, installers" preset mingw64
 for extra in tests/*/suite.sh; do
   [ -x "$extra" ] && suite "$(sed -n 's/^# suite: //p' "$extra")" "$extra"
 done

@@ -3,4 +3,4 @@
 # Needs the host and mingw32 presets built (the runner builds them first).
 set -eu
 cd "$(dirname "$0")/../.."
-exec tests/encoding/differential.sh build/host build/mingw32
+exec tests/encoding/differential.sh "$PWD/build/host" "$PWD/build/mingw32"

@@ -1,0 +1,105 @@
+; Vornelix plug-in example: calls each of the eight exports through
+; Vornelix.nsh and shows what they return, in the installer's details list
+; and in results.txt in the installation folder. The uninstaller calls the
+; plug-in as well.
+;
+; Build from the NSIS folder the package was unpacked into:
+;   makensis Examples\Vornelix\Example.nsi
+; and the 64-bit installer with:
+;   makensis /DAMD64 Examples\Vornelix\Example.nsi
+;
+; The script is ASCII; Chinese text is written with NSIS's ${U+XXXX}
+; defines (U+4F60 U+597D is "ni hao", U+4E16 U+754C is "shi jie").
+; GbkToUtf8 and Utf8ToGbk do what their names say only where Windows' ANSI
+; code page is 936 (Simplified Chinese); see the documentation.
+
+!ifdef AMD64
+  Target amd64-unicode
+!else
+  Unicode true
+!endif
+
+!include "Vornelix.nsh"
+
+Name "Vornelix Example"
+OutFile "VornelixExample.exe"
+InstallDir "$TEMP\Vornelix Example"
+RequestExecutionLevel user
+ShowInstDetails show
+ShowUninstDetails show
+
+Page directory
+Page instfiles
+UninstPage uninstConfirm
+UninstPage instfiles
+
+Var Results
+
+; Shows one result in the details list and writes it to results.txt.
+!macro ShowResult LABEL VALUE
+  DetailPrint `${LABEL} = [${VALUE}]`
+  FileWriteUTF16LE $Results `${LABEL} = [${VALUE}]$\r$\n`
+!macroend
+!define ShowResult "!insertmacro ShowResult"
+
+Section "Vornelix example"
+  SetOutPath "$INSTDIR"
+  FileOpen $Results "$INSTDIR\results.txt" w
+  FileWriteUTF16LE /BOM $Results ""
+
+  ; Searching and cutting: indices count UTF-16 units from 0.
+  ${Vornelix_FindCharPos} $0 "hello world" "o" 0
+  ${ShowResult} 'FindCharPos("hello world", "o", 0)' $0
+  ${Vornelix_FindCharPos} $0 "hello world" "o" 5
+  ${ShowResult} 'FindCharPos("hello world", "o", 5)' $0
+  ${Vornelix_FindCharPos} $0 "hello world" "O" 0
+  ${ShowResult} 'FindCharPos("hello world", "O", 0) (case counts)' $0
+  ${Vornelix_rFindCharPos} $0 "hello world" "o" 0
+  ${ShowResult} 'rFindCharPos("hello world", "o", 0) (from the end)' $0
+  ${Vornelix_rFindCharPos} $0 "hello world" "o" 6
+  ${ShowResult} 'rFindCharPos("hello world", "o", 6)' $0
+  ${Vornelix_substr} $0 "hello world" 6 5
+  ${ShowResult} 'substr("hello world", 6, 5)' $0
+  ${Vornelix_substr} $0 "hello world" 3 0
+  ${ShowResult} 'substr("hello world", 3, 0) (to the end)' $0
+
+  ; Percent-encoding of the code page 936 bytes, for a query string.
+  ${Vornelix_UrlEncode} $0 "name=${U+4F60}${U+597D} & more"
+  ${ShowResult} 'UrlEncode("name=<ni hao> & more")' $0
+
+  ; A string that carries UTF-8 bytes, and back.
+  ${Vornelix_GbkToUtf8} $1 "${U+4F60}${U+597D}"
+  ${ShowResult} 'GbkToUtf8("<ni hao>")' $1
+  ${Vornelix_Utf8ToGbk} $0 $1
+  ${ShowResult} 'Utf8ToGbk(GbkToUtf8("<ni hao>"))' $0
+
+  ; AES-128: the same key decrypts what it encrypted.
+  ${Vornelix_AES_ECB_128_Encrypt} $1 "Hello, ${U+4E16}${U+754C}!" "my secret key"
+  ${ShowResult} 'AES_ECB_128_Encrypt("Hello, <shi jie>!", "my secret key")' $1
+  ${Vornelix_AES_ECB_128_Decrypt} $0 $1 "my secret key"
+  ${ShowResult} 'AES_ECB_128_Decrypt(that, "my secret key")' $0
+
+  ; What bad input gives: never an error, an empty or documented result.
+  ${Vornelix_AES_ECB_128_Encrypt} $0 "text" "a key of more than sixteen bytes"
+  ${ShowResult} 'AES_ECB_128_Encrypt("text", <32-byte key>)' $0
+  ${Vornelix_AES_ECB_128_Decrypt} $0 "not a cipher text" "my secret key"
+  ${ShowResult} 'AES_ECB_128_Decrypt("not a cipher text", "my secret key")' $0
+  ${Vornelix_UrlEncode} $0 "smile ${U+263A}"
+  ${ShowResult} 'UrlEncode("smile <U+263A>") (no code page 936 form)' $0
+
+  FileClose $Results
+  WriteUninstaller "$INSTDIR\Uninstall.exe"
+SectionEnd
+
+Section "Uninstall"
+  ; The header works in the uninstaller too: here it decrypts a value that
+  ; an installer might have stored in the registry.
+  ${Vornelix_AES_ECB_128_Decrypt} $0 "Y7XgDqQMzvNfRJwNb2U11cK2UfUwQLLdLYqzIuHFBNY=" "my secret key"
+  DetailPrint 'AES_ECB_128_Decrypt("Y7XgDqQMzvNfRJwNb2U11cK2UfUwQLLdLYqzIuHFBNY=", "my secret key") = [$0]'
+  ${Vornelix_substr} $1 $0 0 4
+  StrCmp $1 "C:\P" 0 +2
+    DetailPrint "The stored value is a path."
+  Delete "$INSTDIR\results.txt"
+  Delete "$INSTDIR\Uninstall.exe"
+  RMDir "$INSTDIR"
+SectionEnd

@@ -1,0 +1,166 @@
+; Vornelix.nsh: calls into the Vornelix plug-in, one line each.
+;
+;   !include "Vornelix.nsh"
+;   ${Vornelix_FindCharPos} $0 "haystack" "needle" 0    ; $0 = "3"
+;
+; Every macro takes the variable for the result first, then the export's
+; arguments in the order the documentation gives them. It pushes them so
+; that the first argument ends on top, calls the plug-in and pops the result
+; into the variable; the stack is as it was before. The macros hold no
+; functions, so they work in installer and uninstaller sections and
+; functions alike.
+;
+; The error flag is cleared before the call and is set afterwards only when
+; the plug-in could not get its working memory; the result is "" then. No
+; other case sets it: a refused argument gives "" (or -1) instead.
+;
+; Needs a Unicode installer ("Unicode true"), x86-unicode or amd64-unicode.
+
+!ifndef VORNELIX_NSH
+!define VORNELIX_NSH
+
+!macro _Vornelix_RequireUnicode
+  !ifndef NSIS_UNICODE
+    !error "Vornelix.nsh: the plug-in exists only for Unicode installers; put 'Unicode true' at the top of the script"
+  !endif
+!macroend
+
+; After the call: the result, or on the plug-in's failure (nothing pushed,
+; the COUNT arguments still on the stack) the arguments dropped, "" and the
+; error flag raised again, since IfErrors clears it.
+!macro _Vornelix_PopResult OUT COUNT
+  !if ${COUNT} == 1
+    IfErrors 0 +5
+      Pop ${OUT}
+      StrCpy ${OUT} ""
+      SetErrors
+      Goto +2
+    Pop ${OUT}
+  !else if ${COUNT} == 2
+    IfErrors 0 +6
+      Pop ${OUT}
+      Pop ${OUT}
+      StrCpy ${OUT} ""
+      SetErrors
+      Goto +2
+    Pop ${OUT}
+  !else
+    IfErrors 0 +7
+      Pop ${OUT}
+      Pop ${OUT}
+      Pop ${OUT}
+      StrCpy ${OUT} ""
+      SetErrors
+      Goto +2
+    Pop ${OUT}
+  !endif
+!macroend
+
+; ${Vornelix_GbkToUtf8} OUT TEXT
+; OUT = the string that carries TEXT's UTF-8 bytes (its code page 936
+; bytes are them), or "" when TEXT has a character outside code page 936 or
+; its UTF-8 bytes cannot be carried.
+!macro Vornelix_GbkToUtf8_ OUT TEXT
+  !insertmacro _Vornelix_RequireUnicode
+  ClearErrors
+  Push `${TEXT}`
+  Vornelix::GbkToUtf8
+  !insertmacro _Vornelix_PopResult ${OUT} 1
+!macroend
+!define Vornelix_GbkToUtf8 "!insertmacro Vornelix_GbkToUtf8_"
+
+; ${Vornelix_Utf8ToGbk} OUT CARRIER
+; OUT = the text whose UTF-8 bytes CARRIER carries (the reverse of
+; GbkToUtf8), or "".
+!macro Vornelix_Utf8ToGbk_ OUT CARRIER
+  !insertmacro _Vornelix_RequireUnicode
+  ClearErrors
+  Push `${CARRIER}`
+  Vornelix::Utf8ToGbk
+  !insertmacro _Vornelix_PopResult ${OUT} 1
+!macroend
+!define Vornelix_Utf8ToGbk "!insertmacro Vornelix_Utf8ToGbk_"
+
+; ${Vornelix_UrlEncode} OUT TEXT
+; OUT = TEXT's code page 936 bytes percent-encoded: letters, digits and
+; - _ . kept, white space as "+", every other byte as %xx (lower case); ""
+; when TEXT has a character outside code page 936.
+!macro Vornelix_UrlEncode_ OUT TEXT
+  !insertmacro _Vornelix_RequireUnicode
+  ClearErrors
+  Push `${TEXT}`
+  Vornelix::UrlEncode
+  !insertmacro _Vornelix_PopResult ${OUT} 1
+!macroend
+!define Vornelix_UrlEncode "!insertmacro Vornelix_UrlEncode_"
+
+; ${Vornelix_AES_ECB_128_Encrypt} OUT TEXT KEY
+; OUT = the Base64 cipher text of TEXT under KEY (1 to 16 bytes in code page
+; 936), or "" for a longer key. An empty KEY gives TEXT back unencrypted.
+!macro Vornelix_AES_ECB_128_Encrypt_ OUT TEXT KEY
+  !insertmacro _Vornelix_RequireUnicode
+  ClearErrors
+  Push `${KEY}`
+  Push `${TEXT}`
+  Vornelix::AES_ECB_128_Encrypt
+  !insertmacro _Vornelix_PopResult ${OUT} 2
+!macroend
+!define Vornelix_AES_ECB_128_Encrypt "!insertmacro Vornelix_AES_ECB_128_Encrypt_"
+
+; ${Vornelix_AES_ECB_128_Decrypt} OUT BASE64 KEY
+; OUT = the text BASE64 was encrypted from, or "" when it is no cipher text
+; or the key is too long. A wrong key gives wrong text or "", never an error.
+; An empty KEY gives BASE64 back unchanged.
+!macro Vornelix_AES_ECB_128_Decrypt_ OUT BASE64 KEY
+  !insertmacro _Vornelix_RequireUnicode
+  ClearErrors
+  Push `${KEY}`
+  Push `${BASE64}`
+  Vornelix::AES_ECB_128_Decrypt
+  !insertmacro _Vornelix_PopResult ${OUT} 2
+!macroend
+!define Vornelix_AES_ECB_128_Decrypt "!insertmacro Vornelix_AES_ECB_128_Decrypt_"
+
+; ${Vornelix_FindCharPos} OUT HAYSTACK NEEDLE START
+; OUT = the index (from 0, in UTF-16 units) of the first NEEDLE in HAYSTACK
+; at or after START, or -1.
+!macro Vornelix_FindCharPos_ OUT HAYSTACK NEEDLE START
+  !insertmacro _Vornelix_RequireUnicode
+  ClearErrors
+  Push `${START}`
+  Push `${NEEDLE}`
+  Push `${HAYSTACK}`
+  Vornelix::FindCharPos
+  !insertmacro _Vornelix_PopResult ${OUT} 3
+!macroend
+!define Vornelix_FindCharPos "!insertmacro Vornelix_FindCharPos_"
+
+; ${Vornelix_rFindCharPos} OUT HAYSTACK NEEDLE START
+; OUT = the index of the last NEEDLE in HAYSTACK that starts at or before
+; START (0 or less: search from the end), or -1.
+!macro Vornelix_rFindCharPos_ OUT HAYSTACK NEEDLE START
+  !insertmacro _Vornelix_RequireUnicode
+  ClearErrors
+  Push `${START}`
+  Push `${NEEDLE}`
+  Push `${HAYSTACK}`
+  Vornelix::rFindCharPos
+  !insertmacro _Vornelix_PopResult ${OUT} 3
+!macroend
+!define Vornelix_rFindCharPos "!insertmacro Vornelix_rFindCharPos_"
+
+; ${Vornelix_substr} OUT TEXT START LENGTH
+; OUT = at most LENGTH units of TEXT from index START (a negative START is 0;
+; a LENGTH of 0 or less takes the rest).
+!macro Vornelix_substr_ OUT TEXT START LENGTH
+  !insertmacro _Vornelix_RequireUnicode
+  ClearErrors
+  Push `${LENGTH}`
+  Push `${START}`
+  Push `${TEXT}`
+  Vornelix::substr
+  !insertmacro _Vornelix_PopResult ${OUT} 3
+!macroend
+!define Vornelix_substr "!insertmacro Vornelix_substr_"
+
+!endif ; VORNELIX_NSH

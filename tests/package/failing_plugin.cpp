@@ -1,0 +1,41 @@
+// A stand-in Vornelix.dll whose every export fails as the real one does
+// when it cannot get its working memory: it raises the installer's error
+// flag and pops and pushes nothing. Lets the package test drive the
+// header's error branch, which the real plug-in takes only under memory
+// pressure.
+#include <cstdint>
+
+namespace {
+
+struct ExecutionFlags {
+  int32_t autoclose;
+  int32_t all_user_var;
+  int32_t exec_error;
+};
+
+struct ExtraParameters {
+  ExecutionFlags *exec_flags;
+};
+
+void Fail(ExtraParameters *extra) {
+  if (extra != nullptr && extra->exec_flags != nullptr) {
+    extra->exec_flags->exec_error = 1;
+  }
+}
+
+} // namespace
+
+#define FAILING_EXPORT(name)                                                   \
+  extern "C" __declspec(dllexport) void __cdecl name(                          \
+      void *, int32_t, char16_t *, void **, ExtraParameters *extra) {          \
+    Fail(extra);                                                               \
+  }
+
+FAILING_EXPORT(GbkToUtf8)
+FAILING_EXPORT(Utf8ToGbk)
+FAILING_EXPORT(UrlEncode)
+FAILING_EXPORT(AES_ECB_128_Encrypt)
+FAILING_EXPORT(AES_ECB_128_Decrypt)
+FAILING_EXPORT(FindCharPos)
+FAILING_EXPORT(rFindCharPos)
+FAILING_EXPORT(substr)

@@ -1,0 +1,108 @@
+; Vornelix.nsh as a user gets it: every macro's result, the stack left as
+; it was (a sentinel pushed before the call is on top afterwards), the
+; error flag clear, the output variable allowed among the arguments, in an
+; installer section and, through the written uninstaller, in an
+; uninstaller section. Built from an NSIS folder with the package unpacked
+; over it; results go to results.txt (installer) and un-results.txt
+; (uninstaller) beside the executables, in the installer tests' format.
+;
+; Defines: OUTFILE; AMD64 for the 64-bit installer.
+
+!ifdef AMD64
+  Target amd64-unicode
+!else
+  Unicode true
+!endif
+!include "Vornelix.nsh"
+
+Name "Vornelix.nsh test"
+OutFile "${OUTFILE}"
+RequestExecutionLevel user
+SilentInstall silent
+SilentUnInstall silent
+
+!define SENTINEL "sentinel below the call"
+Var Out
+Var Failures
+
+; Checks ACTUAL, then that the sentinel is the next node and that the error
+; flag is clear. Inline, so that it works in the uninstaller as well.
+!macro CHECK NAME ACTUAL EXPECTED
+  StrCpy $R1 "clear"
+  IfErrors 0 +2
+    StrCpy $R1 "raised"
+  StrCpy $R0 `${ACTUAL}`
+  Pop $R2
+  StrCmpS $R0 `${EXPECTED}` 0 +3
+  StrCmpS $R2 "${SENTINEL}" 0 +2
+  StrCmpS $R1 "clear" +4
+    FileWriteUTF16LE $Out "FAIL ${NAME}: got [$R0] expected [${EXPECTED}], next node [$R2], error flag $R1$\r$\n"
+    IntOp $Failures $Failures + 1
+    Goto +2
+  FileWriteUTF16LE $Out "ok ${NAME}$\r$\n"
+!macroend
+
+!macro OPEN FILE
+  StrCpy $Failures 0
+  FileOpen $Out "$EXEDIR\${FILE}" w
+  FileWriteUTF16LE /BOM $Out ""
+  System::Call "kernel32::GetACP() i .r0"
+  FileWriteUTF16LE $Out "codepage $0$\r$\n"
+!macroend
+
+!macro CLOSE
+  FileWriteUTF16LE $Out "done $Failures$\r$\n"
+  FileClose $Out
+!macroend
+
+; Every macro once, with a sentinel pushed first.
+!macro CASES WHERE
+  Push "${SENTINEL}"
+  ${Vornelix_FindCharPos} $0 "hello" "l" 3
+  !insertmacro CHECK "${WHERE} FindCharPos" $0 "3"
+  Push "${SENTINEL}"
+  ${Vornelix_FindCharPos} $0 "hello" "l" ""
+  !insertmacro CHECK "${WHERE} FindCharPos, empty start" $0 "2"
+  Push "${SENTINEL}"
+  ${Vornelix_rFindCharPos} $0 "hello" "l" 0
+  !insertmacro CHECK "${WHERE} rFindCharPos" $0 "3"
+  Push "${SENTINEL}"
+  ${Vornelix_substr} $0 "hello" 1 3
+  !insertmacro CHECK "${WHERE} substr" $0 "ell"
+  Push "${SENTINEL}"
+  ${Vornelix_UrlEncode} $0 "a b&${U+4E2D}"
+  !insertmacro CHECK "${WHERE} UrlEncode" $0 "a+b%26%d6%d0"
+  Push "${SENTINEL}"
+  ${Vornelix_GbkToUtf8} $0 "${U+4F60}${U+597D}"
+  !insertmacro CHECK "${WHERE} GbkToUtf8" $0 "${U+6D63}${U+72B2}${U+30BD}"
+  Push "${SENTINEL}"
+  ${Vornelix_Utf8ToGbk} $0 $0
+  !insertmacro CHECK "${WHERE} Utf8ToGbk, result into its argument" $0 "${U+4F60}${U+597D}"
+  Push "${SENTINEL}"
+  ${Vornelix_AES_ECB_128_Encrypt} $1 "secret" "key"
+  !insertmacro CHECK "${WHERE} AES_ECB_128_Encrypt" $1 "vU0K9dxgUsvY7RDh0kUIRQ=="
+  Push "${SENTINEL}"
+  ${Vornelix_AES_ECB_128_Decrypt} $1 $1 "key"
+  !insertmacro CHECK "${WHERE} AES_ECB_128_Decrypt" $1 "secret"
+  Push "${SENTINEL}"
+  ${Vornelix_AES_ECB_128_Encrypt} $1 "secret" "12345678901234567"
+  !insertmacro CHECK "${WHERE} AES_ECB_128_Encrypt, 17-byte key" $1 ""
+  ; A flag the script raised before the call does not survive it.
+  Push "${SENTINEL}"
+  SetErrors
+  ${Vornelix_substr} $0 "hello" 0 0
+  !insertmacro CHECK "${WHERE} the error flag is cleared" $0 "hello"
+!macroend
+
+Section
+  !insertmacro OPEN "results.txt"
+  !insertmacro CASES "installer:"
+  !insertmacro CLOSE
+  WriteUninstaller "$EXEDIR\uninstall.exe"
+SectionEnd
+
+Section "Uninstall"
+  !insertmacro OPEN "un-results.txt"
+  !insertmacro CASES "uninstaller:"
+  !insertmacro CLOSE
+SectionEnd

@@ -1,0 +1,156 @@
+#!/bin/bash
+# suite: distributable package
+# The zip as a user gets it, unpacked over a copy of the NSIS installation
+# and nothing else: exactly the expected files; both DLLs of the right
+# machine type with a version resource of the project's version; the
+# example builds as it is, for x86-unicode and amd64-unicode, and its
+# installers, run under wine, show the expected results and uninstall; the
+# header's macros give the exports' results and leave the stack as it was,
+# in an installer and in an uninstaller section, and when the plug-in fails.
+#
+# Builds both DLLs through the mingw32 and mingw64 presets and runs
+# tools/make-dist.sh first (VORNELIX_MINGW32_BUILD / VORNELIX_MINGW64_BUILD
+# name other, already built, build folders).
+set -u
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+cd "$root"
+
+if [ -z "${VORNELIX_MINGW32_BUILD:-}" ] || [ -z "${VORNELIX_MINGW64_BUILD:-}" ]; then
+  for preset in mingw32 mingw64; do
+    { [ -f "build/$preset/build.ninja" ] || cmake --preset "$preset" >/dev/null; } &&
+      cmake --build --preset "$preset" >/dev/null || { echo "FAIL building $preset"; exit 1; }
+  done
+fi
+tools/make-dist.sh >/dev/null || { echo "FAIL tools/make-dist.sh"; exit 1; }
+
+version="$(sed -n 's/^project(Vornelix VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)"
+zip="dist/Vornelix-$version.zip"
+work="$root/build/package-test"
+rm -rf "$work/nsis" "$work/nsis-failing" "$work/runs"
+mkdir -p "$work/nsis" "$work/runs"
+
+passed=0 failed=0
+check() { # NAME COMMAND...: one verdict line per check
+  local name="$1"; shift
+  if "$@"; then passed=$((passed + 1)); else echo "FAIL $name"; failed=$((failed + 1)); fi
+}
+
+# --- The zip's contents -------------------------------------------------------
+expected_files="Docs/Vornelix/README.md
+Docs/Vornelix/aes.md
+Docs/Vornelix/command-line.md
+Docs/Vornelix/exports.md
+Docs/Vornelix/security.md
+Examples/Vornelix/Example.nsi
+Include/Vornelix.nsh
+Plugins/amd64-unicode/Vornelix.dll
+Plugins/x86-unicode/Vornelix.dll"
+listed="$(python3 -c 'import sys, zipfile; print("\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))' "$zip" |
+  LC_ALL=C sort)"
+same_files() { [ "$listed" = "$expected_files" ] || { echo "  the zip holds:"; echo "$listed"; false; }; }
+check "the zip holds exactly the package's files" same_files
+
+# --- An NSIS installation with the zip unpacked over it --------------------------
+system_nsis="$(makensis -HDRINFO | tr ',' '\n' | sed -n 's/^NSISDIR=//p')"
+cp -r "$system_nsis/." "$work/nsis/"
+python3 -m zipfile -e "$zip" "$work/nsis"
+export NSISDIR="$work/nsis"
+
+check "x86 DLL: i386, version resource" \
+  python3 "$here/check_version.py" "$NSISDIR/Plugins/x86-unicode/Vornelix.dll" "$version" i386
+check "amd64 DLL: amd64, version resource" \
+  python3 "$here/check_version.py" "$NSISDIR/Plugins/amd64-unicode/Vornelix.dll" "$version" amd64
+
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Runs a Windows program silently under wine, with ANSI code page 936,
+# in the prefix of its architecture.
+run_wine() { # ARCH PROGRAM ARGS...
+  local arch="$1"; shift
+  local prefix="$work/wineprefix-$arch"
+  local winearch=win32
+  [ "$arch" = amd64 ] && winearch=win64
+  (export WINEPREFIX="$prefix" WINEARCH="$winearch"
+   LC_ALL=zh_CN.UTF-8 wine "$@" >/dev/null 2>&1
+   LC_ALL=zh_CN.UTF-8 wineserver -w)
+}
+windows_path() { echo "Z:${1//\//\\}"; }
+
+# --- The example, built as it is ----------------------------------------------------
+for arch in x86 amd64; do
+  define=""
+  [ "$arch" = amd64 ] && define="-DAMD64"
+  example="$NSISDIR/Examples/Vornelix"
+  log="$work/runs/example-$arch.log"
+  # shellcheck disable=SC2086 # no define for x86
+  if ! (cd "$example" && makensis -V2 $define Example.nsi) >"$log" 2>&1; then
+    check "example builds for $arch" false
+    cat "$log"
+    continue
+  fi
+  check "example builds for $arch" true
+  installer="$work/runs/example-$arch.exe"
+  mv "$example/VornelixExample.exe" "$installer"
+  target="$work/runs/example-$arch-installed"
+  run_wine "$arch" "$installer" /S "/D=$(windows_path "$target")"
+  check "example ($arch) shows the expected results" python3 - "$target/results.txt" \
+    "$here/example-results.txt" <<'EOF'
+import sys
+try:
+    got = open(sys.argv[1], "rb").read().decode("utf-16").replace("\r\n", "\n")
+except OSError as error:
+    sys.exit("  the example wrote no results: %s" % error)
+want = open(sys.argv[2], encoding="ascii").read().encode("ascii").decode("unicode_escape")
+if got != want:
+    for g, w in zip(got.split("\n"), want.split("\n")):
+        if g != w:
+            print("  got      %s\n  expected %s" % (ascii(g), ascii(w)))
+    sys.exit(1)
+EOF
+  # The uninstaller copies itself away and runs from there, so that it can
+  # delete itself and the folder; wineserver -w waits for that copy.
+  run_wine "$arch" "$target/Uninstall.exe" /S
+  check "example ($arch) uninstalls" test ! -e "$target"
+done
+
+# --- The header in an installer and an uninstaller ------------------------------------
+for arch in x86 amd64; do
+  define=""
+  [ "$arch" = amd64 ] && define="-DAMD64"
+  dir="$work/runs/header-$arch"
+  mkdir -p "$dir"
+  # shellcheck disable=SC2086
+  if ! makensis -V2 $define "-DOUTFILE=$dir/header.exe" "$here/header.nsi" >"$dir/makensis.log" 2>&1; then
+    check "header test builds for $arch" false
+    cat "$dir/makensis.log"
+    continue
+  fi
+  run_wine "$arch" "$dir/header.exe" /S
+  check "header in an installer ($arch)" \
+    python3 "$root/tests/installer/read_results.py" "$dir/results.txt" "header [$arch]" 936
+  run_wine "$arch" "$dir/uninstall.exe" /S "_?=$(windows_path "$dir")"
+  check "header in an uninstaller ($arch)" \
+    python3 "$root/tests/installer/read_results.py" "$dir/un-results.txt" "header, uninstaller [$arch]" 936
+done
+
+# --- The header when the plug-in fails -----------------------------------------------
+# Only memory pressure makes the real plug-in fail, so a stand-in that always
+# does takes its place in a second copy of the installation.
+dir="$work/runs/header-failure"
+mkdir -p "$dir"
+cp -r "$NSISDIR" "$work/nsis-failing"
+if i686-w64-mingw32-g++ -std=c++17 -Wall -Wextra -Werror -shared -s -static-libgcc \
+    -o "$work/nsis-failing/Plugins/x86-unicode/Vornelix.dll" "$here/failing_plugin.cpp" &&
+    NSISDIR="$work/nsis-failing" makensis -V2 "-DOUTFILE=$dir/header_failure.exe" \
+      "$here/header_failure.nsi" >"$dir/makensis.log" 2>&1; then
+  run_wine x86 "$dir/header_failure.exe" /S
+  check "header when the plug-in fails" \
+    python3 "$root/tests/installer/read_results.py" "$dir/results.txt" "header, failing plug-in" 936
+else
+  check "header failure test builds" false
+  cat "$dir/makensis.log"
+fi
+rm -rf "$work/nsis-failing"
+
+echo "distributable package: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,115 @@
+// `vornelix call`: one export called through a stand-in of the installer's
+// stack, exactly as a script calls it, so the answer is the plug-in's own,
+// refusals included: nothing here second-guesses the result.
+#include <cstring>
+#include <string>
+
+#include "commands.h"
+#include "errors.h"
+#include "io.h"
+#include "plugin/exports.h"
+#include "plugin/installer_stack.h"
+#include "utf8.h"
+
+namespace vornelix::cli {
+namespace {
+
+// How many arguments each export pops: a script that pushes more leaves
+// the rest on the stack below the result.
+int ArgumentCount(const std::string &name) {
+  if (name == "AES_ECB_128_Encrypt" || name == "AES_ECB_128_Decrypt") {
+    return 2;
+  }
+  if (name == "FindCharPos" || name == "rFindCharPos" || name == "substr") {
+    return 3;
+  }
+  return 1;
+}
+
+bool TakesKey(const std::string &name) {
+  return ArgumentCount(name) == 2;
+}
+
+std::string ExportNames() {
+  std::string names;
+  for (const plugin::ExportEntry &entry : plugin::kExports) {
+    names += names.empty() ? "" : ", ";
+    names += entry.name;
+  }
+  return names;
+}
+
+} // namespace
+
+int Call(const CommandLine &line) {
+  if (line.operands.empty()) {
+    throw UsageError("no export named; the exports are " + ExportNames());
+  }
+  const std::string &name = line.operands[0];
+  plugin::ExportFunction function = plugin::FindExport(name.c_str());
+  if (function == nullptr) {
+    throw UsageError("there is no export " + name + "; the exports are " +
+                     ExportNames() + " (the names are case-sensitive)");
+  }
+  const size_t argument_count = line.operands.size() - 1;
+  if (TakesKey(name) && argument_count > 1) {
+    throw UsageError(
+        name + " takes its key from --key-file FILE or VORNELIX_KEY, never "
+               "from the command line, where every user of the machine can "
+               "read it; give only the text");
+  }
+  if (!TakesKey(name) && line.key_file_given) {
+    throw UsageError(name + " takes no key");
+  }
+  bool key_given = false;
+  const WideString key =
+      TakesKey(name) ? LoadKey(line, &key_given) : WideString();
+
+  plugin::InstallerStack stack(line.string_size);
+  // The script's Push order: the last argument first, so that the first
+  // one ends on top; the key lies below the text.
+  if (key_given && !stack.Push(key)) {
+    throw Failure("out of memory");
+  }
+  for (size_t i = line.operands.size() - 1; i >= 1; --i) {
+    const WideString argument =
+        DecodeUtf8(line.operands[i], "argument " + std::to_string(i));
+    if (argument.size() >= static_cast<size_t>(line.string_size)) {
+      Warn("argument " + std::to_string(i) + " is " +
+           std::to_string(argument.size()) +
+           " UTF-16 units long; the installer's Push keeps only the first " +
+           std::to_string(line.string_size - 1));
+    }
+    if (!stack.Push(argument)) {
+      throw Failure("out of memory");
+    }
+  }
+  const size_t depth = stack.Depth();
+  const size_t pops = static_cast<size_t>(ArgumentCount(name));
+
+  stack.Call(function);
+  if (stack.error_flag()) {
+    throw Failure(
+        name +
+        " raised the installer's error flag: it could not get its work "
+        "buffer of " +
+        std::to_string(line.string_size) +
+        " units, so it popped and pushed nothing");
+  }
+  const size_t left = depth > pops ? depth - pops : 0;
+  if (stack.Depth() != left + 1) {
+    throw Failure(name + " did not leave exactly one result on the stack");
+  }
+  // The result is already cut by the export's own push; no second cut.
+  CommandLine uncut = line;
+  uncut.string_size_given = false;
+  WriteResult(uncut, stack.Pop());
+  if (left > 0) {
+    Warn(std::to_string(left) +
+         " argument(s) left on the stack below the result: " + name + " pops " +
+         std::to_string(pops));
+  }
+  return 0;
+}
+
+} // namespace vornelix::cli

@@ -1,0 +1,55 @@
+// The tool's commands. Each takes its parsed command line, writes its result
+// to standard output and returns the exit status; it throws Failure when the
+// input cannot give a result (exit status 1) and UsageError when the command
+// line is wrong (2).
+//
+// The rule for what is an error: the tool fails exactly where the plug-in
+// would answer with a refusal (an empty or unchanged string), and says why;
+// where the plug-in's answer is lossy but real (a best-fit substitute, a
+// replacement character, a cut), the tool gives that answer and warns.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/basic_string.h"
+
+namespace vornelix::cli {
+
+// The installer's default: NSIS's standard build has 1024-unit strings.
+constexpr int32_t kDefaultStringSize = 1024;
+
+struct CommandLine {
+  std::string command;
+  bool string_size_given = false;
+  int32_t string_size = kDefaultStringSize;
+  bool key_file_given = false;
+  std::string key_file;
+  // The input file of the text commands; the export and its arguments for
+  // `call`.
+  std::vector<std::string> operands;
+};
+
+int Encrypt(const CommandLine &line);
+int Decrypt(const CommandLine &line);
+int GbkToUtf8Text(const CommandLine &line);
+int Utf8ToGbkText(const CommandLine &line);
+int UrlEncodeText(const CommandLine &line);
+int Call(const CommandLine &line);
+
+// The key from --key-file (UTF-8, one trailing newline dropped) or else
+// from VORNELIX_KEY. `*given` tells whether there was either; without one
+// the key is empty.
+WideString LoadKey(const CommandLine &line, bool *given);
+
+// Cuts `*text` to string size - 1 units, as the installer does, when the
+// command line asks for the installer's cut; warns when it cuts.
+void ApplyCut(const CommandLine &line, WideString *text,
+              const std::string &what);
+
+// Writes `result` as UTF-8 with one newline after it, cut first as
+// ApplyCut does.
+void WriteResult(const CommandLine &line, const WideString &result);
+
+} // namespace vornelix::cli

@@ -1,0 +1,301 @@
+// vornelix: the plug-in's services on the command line, for installer
+// authors and build scripts. Exit status 0 on success, 1 when the input
+// cannot give a result, 2 for a wrong command line.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "commands.h"
+#include "errors.h"
+
+namespace {
+
+using vornelix::cli::CommandLine;
+using vornelix::cli::UsageError;
+
+// The help texts keep one source line per line of output.
+// clang-format off
+const char kOverview[] =
+    "Usage: vornelix COMMAND [OPTION...] [ARGUMENT...]\n"
+    "\n"
+    "The Vornelix plug-in's services, with the plug-in's results.\n"
+    "\n"
+    "Commands:\n"
+    "  call EXPORT [ARG...]   call one export as an installer script does\n"
+    "  encrypt [INPUT]        AES_ECB_128_Encrypt of a text (key from --key-file or\n"
+    "                         VORNELIX_KEY)\n"
+    "  decrypt [INPUT]        AES_ECB_128_Decrypt of a cipher text\n"
+    "  gbk-to-utf8 [INPUT]    what GbkToUtf8 returns for a text\n"
+    "  utf8-to-gbk [INPUT]    what Utf8ToGbk returns for a text\n"
+    "  url-encode [INPUT]     what UrlEncode returns for a text\n"
+    "\n"
+    "Texts are UTF-8, read whole from INPUT or, without one or with \"-\", from\n"
+    "standard input; results are UTF-8 followed by one newline.\n"
+    "'vornelix COMMAND --help' tells more of each command; 'vornelix --version'.\n";
+
+const char kCallHelp[] =
+    "Usage: vornelix call [--string-size N] [--key-file FILE] EXPORT [ARG...]\n"
+    "\n"
+    "Calls EXPORT on a stand-in of the installer's stack, as a script does: the\n"
+    "ARGs are pushed so that the first ends on top, the export runs, and the\n"
+    "string it pushed is printed, whatever it is (\"\" included). Everything\n"
+    "after EXPORT is an argument, even when it begins with \"-\".\n"
+    "\n"
+    "Exports and what they pop (top first):\n"
+    "  GbkToUtf8 TEXT                 UrlEncode TEXT\n"
+    "  Utf8ToGbk CARRIER              substr TEXT [START [LENGTH]]\n"
+    "  FindCharPos HAYSTACK [NEEDLE [START]]\n"
+    "  rFindCharPos HAYSTACK [NEEDLE [START]]\n"
+    "  AES_ECB_128_Encrypt TEXT       AES_ECB_128_Decrypt BASE64\n"
+    "Missing arguments are missing on the stack too (a string reads as \"\", a\n"
+    "number as 0). The two AES exports take their key, pushed below the text,\n"
+    "from --key-file or VORNELIX_KEY, never from the command line; with neither,\n"
+    "no key is pushed and the text comes back unchanged, as in a script.\n"
+    "\n"
+    "Options:\n"
+    "  --string-size N   the installer's string size (default 1024, the standard\n"
+    "                    NSIS build; 8192 for the large-strings build): every\n"
+    "                    argument and the result keep at most N - 1 UTF-16 units\n"
+    "  --key-file FILE   the key, UTF-8, one trailing newline dropped\n"
+    "\n"
+    "Exit status 1 only when the export raises the installer's error flag (no\n"
+    "work buffer: it pushes nothing).\n";
+
+const char kEncryptHelp[] =
+    "Usage: vornelix encrypt [--key-file FILE] [--string-size N] [INPUT]\n"
+    "\n"
+    "Encrypts the UTF-8 text of INPUT (or standard input), taken exactly as it is,\n"
+    "as AES_ECB_128_Encrypt does: AES-128-ECB of its code page 936 bytes with\n"
+    "PKCS#7 padding, the key's code page 936 bytes zero-filled to 16, printed as\n"
+    "Base64 on one line followed by a newline. The same as\n"
+    "  openssl enc -aes-128-ecb -base64 -A -K HEXKEY\n"
+    "on the text's code page 936 bytes.\n"
+    "\n"
+    "The key comes from --key-file FILE (UTF-8, one trailing newline dropped) or\n"
+    "else from the environment variable VORNELIX_KEY; never from the command line.\n"
+    "\n"
+    "Fails (exit status 1), saying why, where the plug-in would refuse: an empty\n"
+    "key, a key of more than 16 bytes in code page 936, a character of the key or\n"
+    "the text that code page 936 cannot hold, a NUL in the text, input that is not\n"
+    "UTF-8 or cannot be read. A best-fit substitution is a warning.\n"
+    "\n"
+    "Options:\n"
+    "  --key-file FILE   the key (\"-\": standard input, then INPUT must be a file)\n"
+    "  --string-size N   cut the text and the result to N - 1 UTF-16 units, as an\n"
+    "                    installer with that string size does (warns when it cuts);\n"
+    "                    without it nothing is cut\n";
+
+const char kDecryptHelp[] =
+    "Usage: vornelix decrypt [--key-file FILE] [--string-size N] [INPUT]\n"
+    "\n"
+    "Decrypts the Base64 cipher text of INPUT (or standard input; one trailing\n"
+    "newline is dropped, so 'encrypt' pipes into 'decrypt') as\n"
+    "AES_ECB_128_Decrypt does, and prints the text, UTF-8, followed by a newline.\n"
+    "\n"
+    "The key comes from --key-file FILE (UTF-8, one trailing newline dropped) or\n"
+    "else from the environment variable VORNELIX_KEY; never from the command line.\n"
+    "\n"
+    "Fails (exit status 1), saying why: a key as 'encrypt' refuses it; a cipher\n"
+    "text that is not one (empty, not Base64, \"=\" inside, a length that is not a\n"
+    "multiple of 4, not whole 16-byte blocks); a last block without PKCS#7 padding\n"
+    "(a wrong key, or a damaged text: the plug-in itself does not check this); or\n"
+    "decrypted bytes that are not code page 936 text.\n"
+    "\n"
+    "Options:\n"
+    "  --key-file FILE   the key (\"-\": standard input, then INPUT must be a file)\n"
+    "  --string-size N   cut the cipher text and the result to N - 1 UTF-16 units,\n"
+    "                    as an installer with that string size does\n";
+
+const char kGbkToUtf8Help[] =
+    "Usage: vornelix gbk-to-utf8 [--string-size N] [INPUT]\n"
+    "\n"
+    "Prints what GbkToUtf8 returns for the UTF-8 text of INPUT (or standard\n"
+    "input), taken exactly as it is: the script string that carries the text's\n"
+    "UTF-8 bytes, i.e. those bytes read as code page 936, printed as UTF-8.\n"
+    "Fails where the plug-in returns \"\": a character that code page 936 cannot\n"
+    "hold, or UTF-8 bytes that do not pair up as code page 936 codes (it says at\n"
+    "which character).\n"
+    "\n"
+    "Options:\n"
+    "  --string-size N   cut the text and the result to N - 1 UTF-16 units\n";
+
+const char kUtf8ToGbkHelp[] =
+    "Usage: vornelix utf8-to-gbk [--string-size N] [INPUT]\n"
+    "\n"
+    "Prints what Utf8ToGbk returns for the carrier text of INPUT (or standard\n"
+    "input, UTF-8, taken exactly as it is): the text whose UTF-8 bytes the\n"
+    "carrier's code page 936 bytes are. Fails where the plug-in returns \"\" (a\n"
+    "character of the carrier that code page 936 cannot hold); warns where it\n"
+    "writes \"?\" (bytes that are not UTF-8, characters code page 936 lacks).\n"
+    "\n"
+    "Options:\n"
+    "  --string-size N   cut the carrier and the result to N - 1 UTF-16 units\n";
+
+const char kUrlEncodeHelp[] =
+    "Usage: vornelix url-encode [--string-size N] [INPUT]\n"
+    "\n"
+    "Prints what UrlEncode returns for the UTF-8 text of INPUT (or standard\n"
+    "input), taken exactly as it is (a final newline becomes \"+\"): its code page\n"
+    "936 bytes with letters, digits and - _ . kept, white space as \"+\" and every\n"
+    "other byte as %xx in lower case. Fails where the plug-in returns \"\": a\n"
+    "character that code page 936 cannot hold.\n"
+    "\n"
+    "Options:\n"
+    "  --string-size N   cut the text and the result to N - 1 UTF-16 units\n";
+// clang-format on
+
+struct Command {
+  const char *name;
+  int (*run)(const CommandLine &);
+  const char *help;
+  bool takes_key;
+};
+
+const Command kCommands[] = {
+    {"call", vornelix::cli::Call, kCallHelp, true},
+    {"encrypt", vornelix::cli::Encrypt, kEncryptHelp, true},
+    {"decrypt", vornelix::cli::Decrypt, kDecryptHelp, true},
+    {"gbk-to-utf8", vornelix::cli::GbkToUtf8Text, kGbkToUtf8Help, false},
+    {"utf8-to-gbk", vornelix::cli::Utf8ToGbkText, kUtf8ToGbkHelp, false},
+    {"url-encode", vornelix::cli::UrlEncodeText, kUrlEncodeHelp, false},
+};
+
+// The largest string size whose work buffer the plug-in's frame accepts.
+constexpr long kMaxStringSize = 0x3FFFFFFF;
+
+int32_t ParseStringSize(const std::string &text) {
+  char *end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno != 0 || value < 1 ||
+      value > kMaxStringSize) {
+    throw UsageError("--string-size takes a whole number from 1 to " +
+                     std::to_string(kMaxStringSize) + ", not \"" + text + "\"");
+  }
+  return static_cast<int32_t>(value);
+}
+
+bool IsKeyOption(const std::string &option) {
+  static const char *const kNames[] = {"-k", "--key", "--password", "--pass",
+                                       "-K"};
+  const std::string name = option.substr(0, option.find('='));
+  for (const char *candidate : kNames) {
+    if (name == candidate) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Reads the value of an option given as "--name VALUE" or "--name=VALUE".
+bool TakeOption(const std::string &name, int argc, char **argv, int *index,
+                std::string *value) {
+  const std::string argument = argv[*index];
+  if (argument == name) {
+    if (*index + 1 >= argc) {
+      throw UsageError(name + " needs a value");
+    }
+    *value = argv[++*index];
+    return true;
+  }
+  if (argument.compare(0, name.size() + 1, name + "=") == 0) {
+    *value = argument.substr(name.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+// Returns false when --help was asked for.
+bool Parse(const Command &command, int argc, char **argv, CommandLine *line) {
+  line->command = command.name;
+  const bool is_call = std::strcmp(command.name, "call") == 0;
+  bool options_done = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string argument = argv[i];
+    std::string value;
+    if (options_done || argument == "-" || argument.empty() ||
+        argument[0] != '-') {
+      line->operands.push_back(argument);
+      // For `call` everything after the export is an argument of it, so
+      // that "-1" passes as a number.
+      options_done = options_done || is_call;
+      continue;
+    }
+    if (argument == "--") {
+      options_done = true;
+    } else if (argument == "--help" || argument == "-h") {
+      return false;
+    } else if (TakeOption("--string-size", argc, argv, &i, &value)) {
+      line->string_size = ParseStringSize(value);
+      line->string_size_given = true;
+    } else if (command.takes_key &&
+               TakeOption("--key-file", argc, argv, &i, &value)) {
+      line->key_file = value;
+      line->key_file_given = true;
+    } else if (IsKeyOption(argument)) {
+      throw UsageError(
+          "keys are never taken on the command line, where every user of the "
+          "machine can read them; use --key-file FILE or the environment "
+          "variable VORNELIX_KEY");
+    } else {
+      throw UsageError("unknown option " + argument);
+    }
+  }
+  if (!is_call && line->operands.size() > 1) {
+    throw UsageError("one INPUT at most, got " +
+                     std::to_string(line->operands.size()));
+  }
+  return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 2) {
+    (void)std::fputs(kOverview, stderr);
+    return 2;
+  }
+  const std::string name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    (void)std::fputs(kOverview, stdout);
+    return 0;
+  }
+  if (name == "--version") {
+    (void)std::printf("vornelix %s\n", VORNELIX_VERSION_TEXT);
+    return 0;
+  }
+  const Command *command = nullptr;
+  for (const Command &candidate : kCommands) {
+    if (name == candidate.name) {
+      command = &candidate;
+    }
+  }
+  if (command == nullptr) {
+    (void)std::fprintf(
+        stderr, "vornelix: unknown command \"%s\" (see 'vornelix --help')\n",
+        name.c_str());
+    return 2;
+  }
+  try {
+    CommandLine line;
+    if (!Parse(*command, argc, argv, &line)) {
+      (void)std::fputs(command->help, stdout);
+      return 0;
+    }
+    return command->run(line);
+  } catch (const UsageError &error) {
+    (void)std::fprintf(stderr, "vornelix %s: %s\n(see 'vornelix %s --help')\n",
+                       command->name, error.what(), command->name);
+    return 2;
+  } catch (const vornelix::cli::Failure &error) {
+    (void)std::fprintf(stderr, "vornelix %s: %s\n", command->name,
+                       error.what());
+    return 1;
+  } catch (const std::bad_alloc &) {
+    (void)std::fprintf(stderr, "vornelix %s: out of memory\n", command->name);
+    return 1;
+  }
+}

@@ -1,0 +1,162 @@
+#include "utf8.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "errors.h"
+
+namespace vornelix::cli {
+namespace {
+
+bool IsContinuation(uint8_t byte) {
+  return (byte & 0xC0) == 0x80;
+}
+
+// The length of the well-formed sequence at bytes[0..count) and its value,
+// or 0 when there is none (RFC 3629 section 4, the table of well-formed
+// sequences: it excludes overlong forms and surrogates by the ranges allowed
+// for the second byte).
+size_t ReadSequence(const uint8_t *bytes, size_t count, uint32_t *value) {
+  const uint8_t lead = bytes[0];
+  if (lead < 0x80) {
+    *value = lead;
+    return 1;
+  }
+  size_t length;
+  uint8_t low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0)
+      low = 0xA0;
+    if (lead == 0xED)
+      high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0)
+      low = 0x90;
+    if (lead == 0xF4)
+      high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (count < length || bytes[1] < low || bytes[1] > high) {
+    return 0;
+  }
+  uint32_t result = lead & (0x7Fu >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if (!IsContinuation(bytes[i])) {
+      return 0;
+    }
+    result = result << 6 | (bytes[i] & 0x3Fu);
+  }
+  *value = result;
+  return length;
+}
+
+void AppendUtf8(std::string &out, uint32_t value) {
+  if (value < 0x80) {
+    out += static_cast<char>(value);
+  } else if (value < 0x800) {
+    out += static_cast<char>(0xC0 | value >> 6);
+    out += static_cast<char>(0x80 | (value & 0x3F));
+  } else if (value < 0x10000) {
+    out += static_cast<char>(0xE0 | value >> 12);
+    out += static_cast<char>(0x80 | (value >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (value & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | value >> 18);
+    out += static_cast<char>(0x80 | (value >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (value >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (value & 0x3F));
+  }
+}
+
+} // namespace
+
+std::string DescribeByteOffset(const std::string &bytes, size_t offset) {
+  size_t line = 1, column = 1;
+  for (size_t i = 0; i < offset && i < bytes.size(); ++i) {
+    const auto byte = static_cast<uint8_t>(bytes[i]);
+    if (byte == '\n') {
+      ++line;
+      column = 1;
+    } else if (!IsContinuation(byte)) {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column) +
+         " (byte " + std::to_string(offset) + ")";
+}
+
+size_t FindInvalidUtf8(const uint8_t *bytes, size_t count) {
+  size_t offset = 0;
+  while (offset < count) {
+    uint32_t value;
+    const size_t length = ReadSequence(bytes + offset, count - offset, &value);
+    if (length == 0) {
+      return offset;
+    }
+    offset += length;
+  }
+  return std::string::npos;
+}
+
+WideString DecodeUtf8(const std::string &bytes, const std::string &what) {
+  const auto *data = reinterpret_cast<const uint8_t *>(bytes.data());
+  const size_t count = bytes.size();
+  WideString text;
+  // No sequence yields more UTF-16 units than it has bytes.
+  if (!text.Reserve(count)) {
+    throw Failure("out of memory reading " + what);
+  }
+  char16_t units[2];
+  size_t offset = 0;
+  while (offset < count) {
+    uint32_t value;
+    const size_t length = ReadSequence(data + offset, count - offset, &value);
+    if (length == 0) {
+      char hex[8];
+      (void)std::snprintf(hex, sizeof hex, "0x%02X", data[offset]);
+      throw Failure(what + " is not UTF-8 at " +
+                    DescribeByteOffset(bytes, offset) +
+                    ": the sequence that begins with " + hex +
+                    " is malformed or cut short");
+    }
+    if (value < 0x10000) {
+      units[0] = static_cast<char16_t>(value);
+      text.Append(units, 1);
+    } else {
+      units[0] = static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10));
+      units[1] = static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF));
+      text.Append(units, 2);
+    }
+    offset += length;
+  }
+  return text;
+}
+
+std::string EncodeUtf8(const WideString &text, size_t *lone_surrogates) {
+  std::string out;
+  out.reserve(text.size() * 3);
+  *lone_surrogates = 0;
+  const size_t size = text.size();
+  for (size_t i = 0; i < size; ++i) {
+    const char16_t unit = text[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < size &&
+        text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      AppendUtf8(out, 0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) +
+                          (static_cast<uint32_t>(text[i + 1]) - 0xDC00));
+      ++i;
+    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+      AppendUtf8(out, 0xFFFD);
+      ++*lone_surrogates;
+    } else {
+      AppendUtf8(out, unit);
+    }
+  }
+  return out;
+}
+
+} // namespace vornelix::cli

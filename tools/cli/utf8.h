@@ -1,0 +1,29 @@
+// UTF-8 (RFC 3629) to and from the library's UTF-16 strings, for the
+// tool's input and output. Decoding is strict, since a replaced byte would
+// silently change what gets encrypted.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "common/basic_string.h"
+
+namespace vornelix::cli {
+
+// Decodes `bytes` whole. Throws Failure naming `what` and the byte offset of
+// the first sequence that is not UTF-8 (overlong forms, encoded surrogates
+// and values above U+10FFFF included), or when memory runs out.
+WideString DecodeUtf8(const std::string &bytes, const std::string &what);
+
+// Encodes `text`; a lone surrogate, which UTF-8 cannot carry, is written as
+// U+FFFD and counted in `*lone_surrogates`.
+std::string EncodeUtf8(const WideString &text, size_t *lone_surrogates);
+
+// "line 2, column 5 (byte 17)": lines and columns count from 1, columns in
+// characters; the bytes before `offset` must be UTF-8.
+std::string DescribeByteOffset(const std::string &bytes, size_t offset);
+
+// The first offset at which `bytes` stop being UTF-8, or npos.
+size_t FindInvalidUtf8(const uint8_t *bytes, size_t count);
+
+} // namespace vornelix::cli
