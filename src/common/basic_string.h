@@ -68,7 +68,11 @@ public:
   bool empty() const { return size_ == 0; }
   Unit operator[](size_t index) const { return data()[index]; }
 
-  void Clear() { size_ = 0; if (units_ != nullptr) units_[0] = 0; }
+  void Clear() {
+    size_ = 0;
+    if (units_ != nullptr)
+      units_[0] = 0;
+  }
 
   bool Append(Unit unit) { return Append(&unit, 1); }
 

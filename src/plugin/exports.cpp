@@ -47,7 +47,8 @@ VORNELIX_EXPORT void VORNELIX_CDECL UrlEncode VORNELIX_EXPORT_SIGNATURE {
   });
 }
 
-VORNELIX_EXPORT void VORNELIX_CDECL AES_ECB_128_Encrypt VORNELIX_EXPORT_SIGNATURE {
+VORNELIX_EXPORT void VORNELIX_CDECL AES_ECB_128_Encrypt
+    VORNELIX_EXPORT_SIGNATURE {
   RunFrame(string_size, stack_top, extra, [](CallFrame &frame) {
     WideString text = frame.PopText();
     WideString key = frame.PopText();
@@ -55,7 +56,8 @@ VORNELIX_EXPORT void VORNELIX_CDECL AES_ECB_128_Encrypt VORNELIX_EXPORT_SIGNATUR
   });
 }
 
-VORNELIX_EXPORT void VORNELIX_CDECL AES_ECB_128_Decrypt VORNELIX_EXPORT_SIGNATURE {
+VORNELIX_EXPORT void VORNELIX_CDECL AES_ECB_128_Decrypt
+    VORNELIX_EXPORT_SIGNATURE {
   RunFrame(string_size, stack_top, extra, [](CallFrame &frame) {
     WideString base64 = frame.PopText();
     WideString key = frame.PopText();

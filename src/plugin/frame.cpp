@@ -14,8 +14,12 @@ StackNode **g_stack_top = nullptr;
 // 32-bit value; anything above counts as a request that fails.
 constexpr int32_t kMaxStringSize = 0x3FFFFFFF;
 
-bool IsOctalDigit(char16_t unit) { return unit >= u'0' && unit <= u'7'; }
-bool IsDecimalDigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
+bool IsOctalDigit(char16_t unit) {
+  return unit >= u'0' && unit <= u'7';
+}
+bool IsDecimalDigit(char16_t unit) {
+  return unit >= u'0' && unit <= u'9';
+}
 
 int32_t HexDigitValue(char16_t unit) {
   if (IsDecimalDigit(unit)) {
@@ -44,8 +48,12 @@ int32_t ToSigned(uint32_t value) {
 
 } // namespace
 
-int32_t RecordedStringSize() { return g_string_size; }
-StackNode **RecordedStackTop() { return g_stack_top; }
+int32_t RecordedStringSize() {
+  return g_string_size;
+}
+StackNode **RecordedStackTop() {
+  return g_stack_top;
+}
 
 void PopString(char16_t *buffer, int32_t max_length) {
   if (g_stack_top == nullptr || *g_stack_top == nullptr) {
@@ -73,7 +81,8 @@ int32_t ParseNumber(const char16_t *text) {
   uint32_t value = 0;
   if (text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
     for (const char16_t *unit = text + 2; HexDigitValue(*unit) >= 0; ++unit) {
-      value = Accumulate(value, 16, static_cast<uint32_t>(HexDigitValue(*unit)));
+      value =
+          Accumulate(value, 16, static_cast<uint32_t>(HexDigitValue(*unit)));
     }
     return ToSigned(value);
   }
@@ -84,8 +93,8 @@ int32_t ParseNumber(const char16_t *text) {
     return ToSigned(value);
   }
   bool negative = text[0] == u'-';
-  for (const char16_t *unit = negative ? text + 1 : text;
-       IsDecimalDigit(*unit); ++unit) {
+  for (const char16_t *unit = negative ? text + 1 : text; IsDecimalDigit(*unit);
+       ++unit) {
     value = Accumulate(value, 10, static_cast<uint32_t>(*unit - u'0'));
   }
   return ToSigned(negative ? 0U - value : value);
@@ -130,7 +139,9 @@ CallFrame::CallFrame(int32_t string_size, StackNode **stack_top,
   units_ = string_size;
 }
 
-CallFrame::~CallFrame() { platform::FreeNode(work_); }
+CallFrame::~CallFrame() {
+  platform::FreeNode(work_);
+}
 
 WideString CallFrame::PopText() {
   std::memset(work_, 0, static_cast<size_t>(units_) * sizeof(char16_t));

@@ -61,8 +61,7 @@ void PushString(const char16_t *text);
 // One export's frame: records the call's state and owns its work buffer.
 class CallFrame {
 public:
-  CallFrame(int32_t string_size, StackNode **stack_top,
-            ExtraParameters *extra);
+  CallFrame(int32_t string_size, StackNode **stack_top, ExtraParameters *extra);
   ~CallFrame();
   CallFrame(const CallFrame &) = delete;
   CallFrame &operator=(const CallFrame &) = delete;

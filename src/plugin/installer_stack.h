@@ -24,7 +24,9 @@ public:
   // Pushes a copy of `text`, cut to the string size - 1 like the installer.
   // False when the node cannot be allocated.
   bool Push(const WideString &text);
-  bool Push(const char16_t *text) { return Push(WideString::FromTerminated(text)); }
+  bool Push(const char16_t *text) {
+    return Push(WideString::FromTerminated(text));
+  }
   // Pops the top string ("" when empty), freeing its node.
   WideString Pop();
   size_t Depth() const;

@@ -15,7 +15,7 @@ struct ExportCase {
   ExportFunction function;
   // Arguments in the order the export pops them, top of the stack first;
   // null stands for an argument that is missing from the stack, which then
-// holds nothing below the arguments given.
+  // holds nothing below the arguments given.
   std::initializer_list<const char16_t *> arguments;
   const char16_t *pushed;
 };
@@ -92,11 +92,15 @@ TEST(SearchExportsTest, AnswerTheDocumentedCases) {
       {&substr, {nullptr, nullptr, nullptr}, u""},
       // A character outside the BMP counts two units.
       {&FindCharPos, {u"\U0001F600ab", u"a", nullptr}, u"2"},
-      {&substr, {u"\U0001F600ab", u"1", u"2"}, u"\xDE00" u"a"},
+      {&substr,
+       {u"\U0001F600ab", u"1", u"2"},
+       u"\xDE00"
+       u"a"},
   };
   int index = 0;
   for (const ExportCase &c : cases) {
-    EXPECT_EQ(CallWith(c.function, c.arguments), W(c.pushed)) << "case " << index;
+    EXPECT_EQ(CallWith(c.function, c.arguments), W(c.pushed))
+        << "case " << index;
     ++index;
   }
 }

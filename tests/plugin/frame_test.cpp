@@ -38,7 +38,8 @@ void VORNELIX_CDECL ProbeExport VORNELIX_EXPORT_SIGNATURE {
 }
 
 // Pushes a result of `units` units after popping nothing.
-template <size_t units> void VORNELIX_CDECL LongResultExport VORNELIX_EXPORT_SIGNATURE {
+template <size_t units>
+void VORNELIX_CDECL LongResultExport VORNELIX_EXPORT_SIGNATURE {
   CallFrame frame(string_size, stack_top, extra);
   if (frame.ok()) {
     frame.Push(Repeat(u'r', units));
@@ -69,7 +70,9 @@ void VORNELIX_CDECL NumberExport VORNELIX_EXPORT_SIGNATURE {
 class FrameTest : public ::testing::Test {
 protected:
 #if !defined(_WIN32)
-  void TearDown() override { platform::host::FailNodeAllocations(0, 0); }
+  void TearDown() override {
+    platform::host::FailNodeAllocations(0, 0);
+  }
 #endif
 };
 

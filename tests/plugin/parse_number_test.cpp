@@ -19,8 +19,8 @@ TEST(ParseNumberTest, ReadsDecimalOctalAndHexAsDocumented) {
       {u"12ab", 12},
       {u"010", 8},
       {u"0777", 511},
-      {u"08", 8},   // 8 is no octal digit, so decimal
-      {u"079", 7},  // octal, stops at the 9
+      {u"08", 8},  // 8 is no octal digit, so decimal
+      {u"079", 7}, // octal, stops at the 9
       {u"0x1F", 31},
       {u"0X1f", 31},
       {u"0x", 0},
@@ -28,8 +28,8 @@ TEST(ParseNumberTest, ReadsDecimalOctalAndHexAsDocumented) {
       {u"--5", 0},
       {u" 5", 0},
       {u"+5", 0},
-      {u"4294967297", 1},           // 2^32 + 1 wraps
-      {u"2147483648", INT32_MIN},   // 2^31 wraps
+      {u"4294967297", 1},         // 2^32 + 1 wraps
+      {u"2147483648", INT32_MIN}, // 2^31 wraps
       {u"-2147483648", INT32_MIN},
       {u"0xFFFFFFFF", -1},
       {u"0x123456789", 0x23456789}, // hex wraps too

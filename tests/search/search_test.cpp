@@ -86,8 +86,8 @@ TEST(SearchTest, SubstrTakesAtMostLengthUnitsFromStart) {
     int32_t start, length;
     const char16_t *piece;
   } cases[] = {
-      {1, 3, u"ell"}, {1, 0, u"ello"}, {1, -2, u"ello"}, {-3, 2, u"he"},
-      {2, 100, u"llo"}, {5, 2, u""}, {6, 2, u""}, {0, 5, u"hello"},
+      {1, 3, u"ell"},   {1, 0, u"ello"}, {1, -2, u"ello"}, {-3, 2, u"he"},
+      {2, 100, u"llo"}, {5, 2, u""},     {6, 2, u""},      {0, 5, u"hello"},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(substr(h, c.start, c.length), W(c.piece))

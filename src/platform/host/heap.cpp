@@ -24,7 +24,9 @@ void *AllocateNode(size_t bytes) {
   return std::calloc(1, bytes == 0 ? 1 : bytes);
 }
 
-void FreeNode(void *node) { std::free(node); }
+void FreeNode(void *node) {
+  std::free(node);
+}
 
 namespace host {
 void FailNodeAllocations(int skip, int count) {

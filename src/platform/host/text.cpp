@@ -4,8 +4,7 @@
 
 namespace vornelix::platform {
 
-void CopyBounded(char16_t *destination, const char16_t *source,
-                 int32_t bound) {
+void CopyBounded(char16_t *destination, const char16_t *source, int32_t bound) {
   int32_t copied = 0;
   while (copied < bound - 1 && source[copied] != 0) {
     destination[copied] = source[copied];

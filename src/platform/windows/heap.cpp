@@ -6,7 +6,9 @@ namespace vornelix::platform {
 
 // The installer frees what we push with GlobalFree, and we free what it
 // pushed: both sides must use the same allocator.
-void *AllocateNode(size_t bytes) { return GlobalAlloc(GPTR, bytes); }
+void *AllocateNode(size_t bytes) {
+  return GlobalAlloc(GPTR, bytes);
+}
 
 void FreeNode(void *node) {
   if (node != nullptr) {

@@ -6,14 +6,15 @@ namespace vornelix::platform {
 namespace {
 // wchar_t is 16 bits on Windows, so the two types share a representation.
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wchar_t");
-LPWSTR AsWide(char16_t *text) { return reinterpret_cast<LPWSTR>(text); }
+LPWSTR AsWide(char16_t *text) {
+  return reinterpret_cast<LPWSTR>(text);
+}
 LPCWSTR AsWide(const char16_t *text) {
   return reinterpret_cast<LPCWSTR>(text);
 }
 } // namespace
 
-void CopyBounded(char16_t *destination, const char16_t *source,
-                 int32_t bound) {
+void CopyBounded(char16_t *destination, const char16_t *source, int32_t bound) {
   lstrcpynW(AsWide(destination), AsWide(source), bound);
 }
 
