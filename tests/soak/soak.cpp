@@ -1,0 +1,411 @@
+// Soak test of the real plug-in: loads Vornelix.dll as an installer does,
+// calls its exports a million times in all with good and bad arguments
+// over several string sizes, and proves two things:
+//
+// - every call left the stack as it should: with a work buffer, the
+//   arguments gone and exactly one result on the node that was below them,
+//   equal to the case's expected text cut to string size - 1 units, the
+//   error flag clear; with a string size that allows no work buffer, the
+//   flag raised and the stack as it was; with no stack-top cell, nothing
+//   touched;
+// - the process does not grow: the bytes in use on every heap of the
+//   process (HeapWalk) and the private bytes (GetProcessMemoryInfo) after
+//   the last call are those after a warm-up, within a small slack.
+//
+//   vornelix_soak PATH\TO\Vornelix.dll [CALLS]
+//
+// The loader knows the plug-in only through its exports and the installer's
+// stack layout, which it builds itself with GlobalAlloc, as the installer
+// does; it shares no code with the library.
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The installer's side of the plug-in interface.
+struct Node {
+  Node *next;
+  wchar_t text[1]; // string-size units
+};
+
+struct ExecutionFlags {
+  int autoclose;
+  int all_user_var;
+  int exec_error;
+  int rest[16];
+};
+
+struct ExtraParameters {
+  ExecutionFlags *exec_flags;
+  void *rest[8];
+};
+
+using Export = void(__cdecl *)(HWND, int, wchar_t *, Node **, ExtraParameters *);
+
+const char *const kExportNames[] = {"GbkToUtf8",           "Utf8ToGbk",
+                                    "UrlEncode",           "AES_ECB_128_Encrypt",
+                                    "AES_ECB_128_Decrypt", "FindCharPos",
+                                    "rFindCharPos",        "substr"};
+constexpr int kExportCount = 8;
+Export g_exports[kExportCount];
+
+int ExportIndex(const char *name) {
+  for (int i = 0; i < kExportCount; ++i) {
+    if (std::strcmp(kExportNames[i], name) == 0) {
+      return i;
+    }
+  }
+  std::fprintf(stderr, "no export %s\n", name);
+  std::exit(2);
+}
+
+// A stack in the installer's layout; nodes sized for the string size.
+class Stack {
+public:
+  explicit Stack(int string_size) : size_(string_size) {}
+  ~Stack() {
+    while (top_ != nullptr) {
+      Node *next = top_->next;
+      GlobalFree(top_);
+      top_ = next;
+    }
+  }
+
+  void Push(const std::wstring &text) {
+    auto *node = static_cast<Node *>(
+        GlobalAlloc(GPTR, sizeof(Node *) + static_cast<size_t>(size_) * sizeof(wchar_t)));
+    if (node == nullptr) {
+      std::fprintf(stderr, "GlobalAlloc failed\n");
+      std::exit(2);
+    }
+    lstrcpynW(node->text, text.c_str(), size_);
+    node->next = top_;
+    top_ = node;
+  }
+
+  std::wstring Pop() {
+    if (top_ == nullptr) {
+      return L"";
+    }
+    Node *node = top_;
+    top_ = node->next;
+    std::wstring text(node->text);
+    GlobalFree(node);
+    return text;
+  }
+
+  int Depth() const {
+    int depth = 0;
+    for (const Node *node = top_; node != nullptr; node = node->next) {
+      ++depth;
+    }
+    return depth;
+  }
+
+  Node *Top() const { return top_; }
+  Node **Cell() { return &top_; }
+
+private:
+  int size_;
+  Node *top_ = nullptr;
+};
+
+// One call: the export, its arguments top first, whether a sentinel lies
+// below them, and the expected result at a string size that holds them all.
+struct Case {
+  const char *name;
+  std::vector<std::wstring> args;
+  bool sentinel;
+  std::wstring expected;
+};
+
+std::wstring Repeat(const std::wstring &unit, size_t count) {
+  std::wstring text;
+  for (size_t i = 0; i < count; ++i) {
+    text += unit;
+  }
+  return text;
+}
+
+std::vector<Case> MakeCases(int string_size) {
+  const std::wstring big_a = Repeat(L"a", static_cast<size_t>(string_size) + 100);
+  const std::wstring cut_a = Repeat(L"a", static_cast<size_t>(string_size) - 1);
+  const std::wstring tildes = Repeat(L"~", static_cast<size_t>(string_size));
+  const std::wstring encoded = Repeat(L"%7e", static_cast<size_t>(string_size))
+                                   .substr(0, static_cast<size_t>(string_size) - 1);
+  const std::wstring lone(1, static_cast<wchar_t>(0xD800));
+  const std::wstring hangul(1, static_cast<wchar_t>(0xAC00));
+  const std::wstring zhong(1, static_cast<wchar_t>(0x4E2D));
+  const std::wstring zhongwen = zhong + static_cast<wchar_t>(0x6587);
+  const std::wstring miyao = std::wstring(1, static_cast<wchar_t>(0x5BC6)) +
+                             static_cast<wchar_t>(0x94A5);
+  // Cipher texts from an independent tool:
+  //   printf hello | openssl enc -aes-128-ecb -K 6b6579(00 x13) | base64
+  return {
+      // Every export on an empty stack.
+      {"GbkToUtf8", {}, false, L""},
+      {"Utf8ToGbk", {}, false, L""},
+      {"UrlEncode", {}, false, L""},
+      {"AES_ECB_128_Encrypt", {}, false, L""},
+      {"AES_ECB_128_Decrypt", {}, false, L""},
+      {"FindCharPos", {}, false, L"0"},
+      {"rFindCharPos", {}, false, L"0"},
+      {"substr", {}, false, L""},
+      // Only some of the arguments.
+      {"AES_ECB_128_Encrypt", {L"abc"}, false, L"abc"},
+      {"AES_ECB_128_Decrypt", {L"Zm9v"}, false, L"Zm9v"},
+      {"rFindCharPos", {L"hello"}, false, L"5"},
+      {"substr", {L"hello", L"2"}, false, L"llo"},
+      // Good arguments.
+      {"GbkToUtf8", {L"abc"}, true, L"abc"},
+      {"Utf8ToGbk", {L"abc"}, true, L"abc"},
+      {"UrlEncode", {L"a b/c"}, true, L"a+b%2fc"},
+      {"UrlEncode", {zhong}, true, L"%d6%d0"},
+      {"AES_ECB_128_Encrypt", {L"hello", L"key"}, true, L"XicFC1nIif7p+VMTclm/aw=="},
+      {"AES_ECB_128_Decrypt", {L"XicFC1nIif7p+VMTclm/aw==", L"key"}, true, L"hello"},
+      {"AES_ECB_128_Encrypt", {L"", L"k"}, true, L"ky8bHpGJU2uTimtnZm1AMQ=="},
+      {"AES_ECB_128_Decrypt", {L"ky8bHpGJU2uTimtnZm1AMQ==", L"k"}, true, L""},
+      {"AES_ECB_128_Encrypt", {zhongwen, miyao}, true, L"t6PSmmjfSs36Aj2vFvG0sA=="},
+      {"AES_ECB_128_Decrypt", {L"t6PSmmjfSs36Aj2vFvG0sA==", miyao}, true, zhongwen},
+      {"FindCharPos", {L"hello", L"l", L"3"}, true, L"3"},
+      {"FindCharPos", {L"hello", L"L", L""}, true, L"-1"},
+      {"rFindCharPos", {L"hello", L"l", L"2"}, true, L"2"},
+      {"substr", {L"hello", L"1", L"3"}, true, L"ell"},
+      // Bad arguments.
+      {"GbkToUtf8", {L"a" + lone}, true, L""},
+      {"UrlEncode", {hangul}, true, L""},
+      {"AES_ECB_128_Encrypt", {L"abc", L"0123456789abcdefg"}, true, L""},
+      {"AES_ECB_128_Encrypt", {L"abc", lone}, true, L"abc"},
+      {"AES_ECB_128_Decrypt", {L"XicFC1nIif7p+VMTclm/aw=", L"key"}, true, L""},
+      {"AES_ECB_128_Decrypt", {L"XicFC1nIif7p-VMTclm/aw==", L"key"}, true, L""},
+      {"AES_ECB_128_Decrypt", {L"Zm9v", L"key"}, true, L""},
+      {"FindCharPos", {L"hello", L"l", L"2147483648"}, true, L"-1"},
+      {"FindCharPos", {L"hello", L"l", L"4294967298"}, true, L"2"},
+      {"substr", {L"hello", L" 1", L"+2"}, true, L"hello"},
+      // Texts at and beyond the string size.
+      {"UrlEncode", {big_a}, true, cut_a},
+      {"UrlEncode", {tildes}, true, encoded},
+      {"GbkToUtf8", {big_a}, true, cut_a},
+      {"substr", {big_a, L"0", L"0"}, true, cut_a},
+  };
+}
+
+struct Totals {
+  long long calls = 0;
+  long long failures = 0;
+};
+
+void Fail(Totals &totals, const char *what, const Case &c, int string_size) {
+  if (++totals.failures <= 20) {
+    std::fprintf(stderr, "FAIL %s: %s with %zu arguments at string size %d\n", what,
+                 c.name, c.args.size(), string_size);
+  }
+}
+
+std::wstring Cut(const std::wstring &text, int string_size) {
+  return text.substr(0, static_cast<size_t>(string_size) - 1);
+}
+
+// Calls `c` with a stack of nodes made for `node_size` and the call's
+// `string_size`, which may be one that allows no work buffer.
+void RunCase(const Case &c, int node_size, int string_size, bool null_cell,
+             Totals &totals) {
+  static wchar_t variables[25 * 8192];
+  ExecutionFlags flags = {};
+  ExtraParameters extra = {};
+  extra.exec_flags = &flags;
+  Stack stack(node_size);
+  if (c.sentinel) {
+    stack.Push(L"sentinel");
+  }
+  const Node *below = stack.Top();
+  for (size_t k = c.args.size(); k > 0; --k) {
+    stack.Push(c.args[k - 1]);
+  }
+  const Node *top = stack.Top();
+  const int depth = stack.Depth();
+
+  g_exports[ExportIndex(c.name)](nullptr, string_size, variables,
+                                 null_cell ? nullptr : stack.Cell(), &extra);
+  ++totals.calls;
+
+  const bool no_buffer = string_size < 1 || string_size > 0x3FFFFFFF;
+  if ((flags.exec_error != 0) != no_buffer) {
+    Fail(totals, "error flag", c, string_size);
+  }
+  if (no_buffer || null_cell) {
+    if (stack.Top() != top || stack.Depth() != depth) {
+      Fail(totals, "stack changed", c, string_size);
+    }
+    return;
+  }
+  if (stack.Depth() != (c.sentinel ? 2 : 1) || stack.Top()->next != below) {
+    Fail(totals, "result not alone on the node below the arguments", c, string_size);
+    return;
+  }
+  if (stack.Pop() != Cut(c.expected, string_size)) {
+    Fail(totals, "result", c, string_size);
+  }
+  if (c.sentinel && stack.Pop() != Cut(L"sentinel", node_size)) {
+    Fail(totals, "sentinel", c, string_size);
+  }
+}
+
+// Encrypts a text whose cipher text just fits the string size, then
+// decrypts that: the text must come back.
+void RunRoundTrip(int string_size, Totals &totals) {
+  // 4 * ceil((16 * floor(L / 16) + 16) / 3) characters must stay below S.
+  size_t length = 0;
+  while (4 * ((16 * ((length + 1) / 16) + 16 + 2) / 3) < static_cast<size_t>(string_size)) {
+    ++length;
+  }
+  const std::wstring text = Repeat(L"x", length);
+  ExecutionFlags flags = {};
+  ExtraParameters extra = {};
+  extra.exec_flags = &flags;
+  static wchar_t variables[1];
+  Stack stack(string_size);
+  stack.Push(L"key");
+  stack.Push(text);
+  g_exports[ExportIndex("AES_ECB_128_Encrypt")](nullptr, string_size, variables,
+                                                stack.Cell(), &extra);
+  std::wstring cipher = stack.Pop();
+  stack.Push(L"key");
+  stack.Push(cipher);
+  g_exports[ExportIndex("AES_ECB_128_Decrypt")](nullptr, string_size, variables,
+                                                stack.Cell(), &extra);
+  totals.calls += 2;
+  if (stack.Pop() != text || stack.Depth() != 0 || flags.exec_error != 0) {
+    const Case c{"AES_ECB_128_Encrypt then AES_ECB_128_Decrypt", {}, true, L""};
+    Fail(totals, "round trip", c, string_size);
+  }
+}
+
+struct Memory {
+  SIZE_T heap_bytes;
+  SIZE_T private_bytes;
+};
+
+Memory Measure() {
+  Memory memory = {0, 0};
+  HANDLE heaps[64];
+  const DWORD count = GetProcessHeaps(64, heaps);
+  for (DWORD i = 0; i < count && i < 64; ++i) {
+    PROCESS_HEAP_ENTRY entry = {};
+    if (!HeapLock(heaps[i])) {
+      continue;
+    }
+    while (HeapWalk(heaps[i], &entry)) {
+      if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) {
+        memory.heap_bytes += entry.cbData;
+      }
+    }
+    HeapUnlock(heaps[i]);
+  }
+  // The commit charge: PagefileUsage, which Windows reports equal to
+  // PrivateUsage and which wine fills where it leaves PrivateUsage at 0.
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof counters;
+  if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) {
+    memory.private_bytes = counters.PagefileUsage;
+  }
+  return memory;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s PATH\\TO\\Vornelix.dll [CALLS]\n", argv[0]);
+    return 2;
+  }
+  const long long wanted = argc > 2 ? std::atoll(argv[2]) : 1000000;
+  HMODULE library = LoadLibraryA(argv[1]);
+  if (library == nullptr) {
+    std::fprintf(stderr, "cannot load %s (error %lu)\n", argv[1], GetLastError());
+    return 2;
+  }
+  for (int i = 0; i < kExportCount; ++i) {
+    g_exports[i] = reinterpret_cast<Export>(
+        reinterpret_cast<void *>(GetProcAddress(library, kExportNames[i])));
+    if (g_exports[i] == nullptr) {
+      std::fprintf(stderr, "no export %s\n", kExportNames[i]);
+      return 2;
+    }
+  }
+
+  // Normal sizes (the two the installer is built with, and a small one),
+  // the smallest, and sizes that allow no work buffer.
+  const int sizes[] = {1024, 8192, 64};
+  const int failing[] = {0, -1, 0x40000000};
+  std::vector<Case> cases[3];
+  for (int s = 0; s < 3; ++s) {
+    cases[s] = MakeCases(sizes[s]);
+  }
+  const std::vector<Case> tiny = MakeCases(64);
+
+  Totals totals;
+  Memory baseline = {0, 0};
+  Memory peak = {0, 0};
+  long long next_check = wanted / 10;
+  bool measured = false;
+  for (long long round = 0; totals.calls < wanted; ++round) {
+    for (int s = 0; s < 3; ++s) {
+      for (const Case &c : cases[s]) {
+        RunCase(c, sizes[s], sizes[s], false, totals);
+      }
+      RunRoundTrip(sizes[s], totals);
+    }
+    // String size 1 holds only terminators: every result is "".
+    const Case &c = tiny[static_cast<size_t>(round) % tiny.size()];
+    const Case empty{c.name, c.args, c.sentinel, L""};
+    RunCase(empty, 1, 1, false, totals);
+    RunCase(c, 64, failing[round % 3], false, totals);
+    RunCase(c, 64, 64, true, totals);
+
+    if (totals.calls >= next_check) {
+      const Memory now = Measure();
+      if (!measured) {
+        baseline = now; // after a tenth of the calls: warmed up
+        measured = true;
+      }
+      if (now.heap_bytes > peak.heap_bytes) peak.heap_bytes = now.heap_bytes;
+      if (now.private_bytes > peak.private_bytes) peak.private_bytes = now.private_bytes;
+      std::printf("%9lld calls: heap %zu bytes in use, private %zu bytes\n", totals.calls,
+                  static_cast<size_t>(now.heap_bytes), static_cast<size_t>(now.private_bytes));
+      std::fflush(stdout);
+      next_check += wanted / 10;
+    }
+  }
+  const Memory end = Measure();
+  std::printf("%9lld calls: heap %zu bytes in use, private %zu bytes (end)\n", totals.calls,
+              static_cast<size_t>(end.heap_bytes), static_cast<size_t>(end.private_bytes));
+
+  // Slack for the allocators' own bookkeeping; a leak of one node per
+  // thousand calls would exceed it many times over.
+  const SIZE_T heap_slack = 64 * 1024;
+  const SIZE_T private_slack = 4 * 1024 * 1024;
+  bool grew = false;
+  if (end.heap_bytes > baseline.heap_bytes + heap_slack) {
+    std::fprintf(stderr, "FAIL heap grew from %zu to %zu bytes\n",
+                 static_cast<size_t>(baseline.heap_bytes), static_cast<size_t>(end.heap_bytes));
+    grew = true;
+  }
+  if (end.private_bytes > baseline.private_bytes + private_slack) {
+    std::fprintf(stderr, "FAIL private bytes grew from %zu to %zu\n",
+                 static_cast<size_t>(baseline.private_bytes),
+                 static_cast<size_t>(end.private_bytes));
+    grew = true;
+  }
+  FreeLibrary(library);
+  std::printf("%lld calls, %lld failures, memory %s\n", totals.calls, totals.failures,
+              grew ? "GREW" : "flat");
+  return totals.failures == 0 && !grew ? 0 : 1;
+}
