@@ -1,80 +1,250 @@
 #!/bin/sh
-# Runs the crypto benchmarks twice, OpenSSL as it is and then with AES-NI and
-# SSSE3 masked off (OPENSSL_ia32cap), which leaves OpenSSL its compact
-# table-free AES, and prints our speed against OpenSSL's for both runs.
+# Runs every benchmark and prints one table: each figure of ours beside its
+# reference, measured in the same run, with the ratio.
+#
+# - The crypto benchmarks run twice, OpenSSL as it is and then with AES-NI
+#   and SSSE3 masked off (OPENSSL_ia32cap), which leaves OpenSSL its compact
+#   table-free AES; each AES figure appears once against either.
+# - The encoding, search and per-call benchmarks run once.
+# - The peak heap of one call of each export is counted by a program that
+#   interposes the C allocator.
+# - The Windows loader calls the real Vornelix.dll under wine (ANSI code
+#   page 936). It needs the mingw32 build: MINGW32_BUILD (default
+#   build/mingw32), configured with the mingw32 preset when missing; the
+#   row group is skipped when mingw-w64 or wine is not installed.
 #
 # Usage: bench/run.sh BUILD_DIR   (a build of the "bench" configure preset)
+# Environment: REPETITIONS (default 5), LOADER_SECONDS (default 0.2, per
+# repetition of a loader measurement), MINGW32_BUILD.
 set -eu
 
 build=${1:?usage: $0 BENCH_BUILD_DIR}
-exe=$build/bench/vornelix_crypto_bench
-if [ ! -x "$exe" ]; then
-  echo "$exe not found: cmake --preset bench && cmake --build --preset bench" >&2
-  exit 1
-fi
+root=$(cd "$(dirname "$0")/.." && pwd)
+for exe in vornelix_crypto_bench encoding/vornelix_encoding_bench \
+  search/vornelix_search_bench plugin/vornelix_call_bench \
+  plugin/vornelix_heap_bench; do
+  if [ ! -x "$build/bench/$exe" ]; then
+    echo "$build/bench/$exe not found: cmake --preset bench && cmake --build --preset bench" >&2
+    exit 1
+  fi
+done
+build=$(cd "$build" && pwd)
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT INT TERM
 
-# The fastest of several repetitions, run in random order: other work on the
-# machine only ever slows a repetition down, and both sides of a ratio come
-# from the same run.
-set -- --benchmark_repetitions="${REPETITIONS:-7}" --benchmark_min_warmup_time=0.2 \
-  --benchmark_enable_random_interleaving=true --benchmark_format=json
-"$exe" --benchmark_list_tests=true >"$tmp/order.txt"
-echo "run 1 of 2: OpenSSL as it is" >&2
-env -u OPENSSL_ia32cap "$exe" "$@" >"$tmp/plain.json"
-echo "run 2 of 2: OPENSSL_ia32cap=~0x200020000000000 (no AES-NI, no SSSE3)" >&2
-OPENSSL_ia32cap="~0x200020000000000" "$exe" "$@" >"$tmp/masked.json"
+# Medians of several repetitions: the figures are compared within one run,
+# where both sides see the same machine.
+repetitions=${REPETITIONS:-5}
+set -- --benchmark_repetitions="$repetitions" --benchmark_min_warmup_time=0.2 \
+  --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true --benchmark_format=json
 
-python3 - "$tmp/order.txt" "$tmp/plain.json" "$tmp/masked.json" <<'PY'
+run() { # NAME EXE [FLAGS...]: the listing and the JSON report of one program
+  name=$1 exe=$build/bench/$2
+  shift 2
+  "$exe" --benchmark_list_tests=true >"$tmp/$name.order"
+  "$exe" "$@" >"$tmp/$name.json"
+}
+
+echo "crypto, run 1 of 2: OpenSSL as it is" >&2
+env -u OPENSSL_ia32cap "$build/bench/vornelix_crypto_bench" "$@" >"$tmp/crypto.json"
+"$build/bench/vornelix_crypto_bench" --benchmark_list_tests=true >"$tmp/crypto.order"
+echo "crypto, run 2 of 2: OPENSSL_ia32cap=~0x200020000000000 (no AES-NI, no SSSE3)" >&2
+OPENSSL_ia32cap="~0x200020000000000" "$build/bench/vornelix_crypto_bench" "$@" \
+  >"$tmp/crypto-masked.json"
+# The rest measure microseconds or less per iteration: 0.2 s of them per
+# repetition is plenty, and keeps the whole run within minutes.
+echo "encoding" >&2
+run encoding encoding/vornelix_encoding_bench "$@" --benchmark_min_time=0.2
+echo "search" >&2
+run search search/vornelix_search_bench "$@" --benchmark_min_time=0.2
+echo "per call through the host frame" >&2
+run call plugin/vornelix_call_bench "$@" --benchmark_min_time=0.2
+echo "peak heap of one call" >&2
+"$build/bench/plugin/vornelix_heap_bench" >"$tmp/heap.txt"
+
+# The loader under wine, against the DLL of the mingw32 build.
+loader_note=""
+mingw=${MINGW32_BUILD:-$root/build/mingw32}
+if ! command -v i686-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null; then
+  loader_note="skipped: mingw-w64 (i686, posix) or wine is not installed"
+else
+  echo "loader under wine: building the DLL and the loader" >&2
+  if [ ! -f "$mingw/build.ninja" ]; then
+    (cd "$root" && cmake --preset mingw32) >"$tmp/mingw.log" 2>&1 ||
+      { cat "$tmp/mingw.log" >&2; exit 1; }
+  fi
+  mingw=$(cd "$mingw" && pwd)
+  cmake --build "$mingw" --target Vornelix >"$tmp/mingw.log" 2>&1 ||
+    { cat "$tmp/mingw.log" >&2; exit 1; }
+  # The loader is part of the mingw32 build when that includes bench/loader;
+  # otherwise it is built on its own beside the benchmarks.
+  if cmake --build "$mingw" --target vornelix_loader_bench >/dev/null 2>&1; then
+    loader=$mingw/bench/loader/vornelix_loader_bench.exe
+  else
+    if ! { cmake -S "$root/bench/loader" -B "$build/loader" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" &&
+      cmake --build "$build/loader"; } >"$tmp/loader.log" 2>&1; then
+      cat "$tmp/loader.log" >&2
+      exit 1
+    fi
+    loader=$build/loader/vornelix_loader_bench.exe
+  fi
+  echo "loader under wine: measuring" >&2
+  export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  env LC_ALL=zh_CN.UTF-8 wine "$loader" "$(winepath -w "$mingw/src/Vornelix.dll" 2>/dev/null)" \
+    "${LOADER_SECONDS:-0.2}" "$repetitions" >"$tmp/loader.txt" 2>"$tmp/loader.err" ||
+    { cat "$tmp/loader.err" >&2; exit 1; }
+  wineserver -w
+  loader_note=$(grep -m1 "ANSI code page" "$tmp/loader.err" || true)
+fi
+
+model=$(lscpu | sed -n 's/^Model name:[[:space:]]*//p' | head -n 1)
+cores=$(nproc)
+
+python3 - "$tmp" "$model" "$cores" "$loader_note" <<'PY'
 import json
+import os
 import sys
 
+tmp, model, cores, loader_note = sys.argv[1:5]
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
-def fastest(path):
-    with open(path) as f:
+def medians(name):
+    with open(os.path.join(tmp, name + ".json")) as f:
         report = json.load(f)
-    times = {}
+    times, single = {}, {}
     for run in report["benchmarks"]:
-        if run.get("run_type") == "iteration":
-            ns = run["real_time"] * SCALE[run["time_unit"]]
-            name = run["run_name"]
-            times[name] = min(ns, times.get(name, ns))
-    return times
+        ns = run["real_time"] * SCALE[run["time_unit"]]
+        if run.get("aggregate_name") == "median":
+            times[run["run_name"]] = ns
+        elif run.get("run_type") == "iteration":
+            single[run["run_name"]] = ns  # REPETITIONS=1 gives no aggregates
+    return times or single
 
 
-def pairs(order_path):
+def ours_names(name):
     """The measured names without their Ours_ prefix, in definition order."""
-    with open(order_path) as f:
+    with open(os.path.join(tmp, name + ".order")) as f:
         return [line.strip()[len("Ours_"):] for line in f
                 if line.startswith("Ours_")]
 
 
-plain, masked = fastest(sys.argv[2]), fastest(sys.argv[3])
+def lines(name):
+    path = os.path.join(tmp, name + ".txt")
+    if not os.path.exists(path):
+        return {}, []
+    values, order = {}, []
+    with open(path) as f:
+        for line in f:
+            key, value = line.split()
+            values[key] = float(value)
+            if key.startswith("Ours_"):
+                order.append(key[len("Ours_"):])
+    return values, order
 
 
-def cell(ns):
-    return f"{ns / 1e6:.2f} ms" if ns >= 1e6 else f"{ns / 1e3:.2f} us" if ns >= 1e4 else f"{ns:.1f} ns"
+def duration(ns):
+    if ns >= 1e6:
+        return f"{ns / 1e6:.2f} ms"
+    if ns >= 1e4:
+        return f"{ns / 1e3:.2f} us"
+    return f"{ns:.1f} ns"
 
+
+def size(count):
+    return f"{count / 1024:.1f} KiB" if count >= 1024 else f"{count:.0f} B"
+
+
+def rate(per_second):
+    if per_second >= 1e6:
+        return f"{per_second / 1e6:.2f} M/s"
+    return f"{per_second / 1e3:.1f} k/s"
+
+
+# Which reference each prefix stands for, by benchmark.
+REFERENCES = {
+    "Base64Encode": ("OpenSSL_", "OpenSSL EVP_EncodeBlock"),
+    "Base64Decode": ("OpenSSL_", "OpenSSL EVP_DecodeBlock"),
+    "WideToGbk": ("Iconv_", "glibc iconv CP936"),
+    "GbkToWide": ("Iconv_", "glibc iconv CP936"),
+    "UrlEncodeBytes": ("Loop_", "plain loop"),
+}
+
+rows = []  # (figure, ours, reference, reference value, ratio) or a heading
+
+
+def heading(text):
+    rows.append(text)
+
+
+def row(figure, ours, reference, theirs, ratio):
+    rows.append((figure, ours, reference, theirs, f"{ratio:.2f}"))
+
+
+heading("AES: time per operation, OpenSSL as it is and with AES-NI/SSSE3 masked")
+plain, masked = medians("crypto"), medians("crypto-masked")
+for name in ours_names("crypto"):
+    for times, label in ((plain, "OpenSSL"), (masked, "OpenSSL, masked")):
+        ours, theirs = times["Ours_" + name], times["OpenSSL_" + name]
+        row(name, duration(ours), label, duration(theirs), theirs / ours)
+
+heading("Codecs and conversions: time for 1 MiB (code page 936 bytes for text)")
+times = medians("encoding")
+for name in ours_names("encoding"):
+    prefix, label = REFERENCES[name]
+    ours, theirs = times["Ours_" + name], times[prefix + name]
+    row(name + " 1 MiB", duration(ours), label, duration(theirs), theirs / ours)
+
+heading("Searches at 8191 units, needle length last: time per search")
+times = medians("search")
+for name in ours_names("search"):
+    reference = "std::u16string_view::" + ("rfind" if name.startswith("r") else "find")
+    ours, theirs = times["Ours_" + name], times["Std_" + name]
+    row(name, duration(ours), reference, duration(theirs), theirs / ours)
+
+heading("Per call through the host frame (push, call, pop): time per call")
+times = medians("call")
+for name in ours_names("call"):
+    ours, theirs = times["Ours_" + name], times["Frame_" + name]
+    row(name, duration(ours), "frame alone", duration(theirs), theirs / ours)
+
+heading("Peak heap of one call: growth of the live heap during the call")
+values, order = lines("heap")
+for name in order:
+    ours, theirs = values["Ours_" + name], values["Frame_" + name]
+    row(name, size(ours), "frame alone", size(theirs), theirs / ours)
+
+heading("Real DLL under wine, from the loader: calls per second"
+        + (f" ({loader_note})" if loader_note else ""))
+values, order = lines("loader")
+for name in order:
+    ours, theirs = values["Ours_" + name], values["Frame_" + name]
+    row(name, rate(ours), "frame alone", rate(theirs), ours / theirs)
 
 print()
-print("Time per operation (fastest repetition); ratio = OpenSSL time / our")
-print("time, so above 1.00 means ours is faster.")
+print(f"Machine: {model}, {cores} cores. Medians of the repetitions.")
+print("ratio = the reference's cost / ours (time, bytes, or the inverse of")
+print("calls per second): above 1.00 ours is cheaper. Against the frame alone")
+print("it is the share of a call that is the frame's.")
 print()
-head = ("benchmark", "ours", "OpenSSL", "ratio", "ours", "OpenSSL masked", "ratio")
-rows = [head]
-for name in pairs(sys.argv[1]):
-    ours_p, ossl_p = plain["Ours_" + name], plain["OpenSSL_" + name]
-    ours_m, ossl_m = masked["Ours_" + name], masked["OpenSSL_" + name]
-    rows.append((name, cell(ours_p), cell(ossl_p), f"{ossl_p / ours_p:.2f}",
-                 cell(ours_m), cell(ossl_m), f"{ossl_m / ours_m:.2f}"))
-widths = [max(len(row[i]) for row in rows) for i in range(len(head))]
-for i, row in enumerate(rows):
-    print("  ".join(text.ljust(widths[j]) if j == 0 else text.rjust(widths[j])
-                    for j, text in enumerate(row)))
-    if i == 0:
-        print("  ".join("-" * w for w in widths))
+head = ("figure", "ours", "reference", "reference's", "ratio")
+cells = [head] + [r for r in rows if isinstance(r, tuple)]
+widths = [max(len(r[i]) for r in cells) for i in range(len(head))]
+
+
+def show(r):
+    return "  ".join(text.ljust(widths[j]) if j in (0, 2) else text.rjust(widths[j])
+                     for j, text in enumerate(r))
+
+
+print(show(head))
+print("  ".join("-" * w for w in widths))
+for r in rows:
+    if isinstance(r, str):
+        print(f"-- {r}")
+    else:
+        print(show(r))
 PY

@@ -6,14 +6,18 @@ namespace vornelix::encoding {
 
 // A script string carries bytes through its code page 936 form, so both
 // directions are that form re-encoded through the ANSI code page: the
-// names hold on a machine whose ANSI code page is 936.
+// names hold on a machine whose ANSI code page is 936. The last step stands
+// in a statement of its own so that the first one's bytes are released
+// before it, rather than at the end of one long expression.
 
 WideString GbkToUtf8(const WideString &text) {
-  return GbkToWide(AnsiToUtf8(WideToGbk(text)));
+  const ByteString utf8 = AnsiToUtf8(WideToGbk(text));
+  return GbkToWide(utf8);
 }
 
 WideString Utf8ToGbk(const WideString &carrier) {
-  return GbkToWide(Utf8ToAnsi(WideToGbk(carrier)));
+  const ByteString ansi = Utf8ToAnsi(WideToGbk(carrier));
+  return GbkToWide(ansi);
 }
 
 } // namespace vornelix::encoding

@@ -10,11 +10,79 @@ int32_t LengthOf(const WideString &text) {
   return static_cast<int32_t>(text.size());
 }
 
-bool MatchesAt(const WideString &haystack, const WideString &needle,
-               int32_t index) {
-  return std::memcmp(haystack.data() + index, needle.data(),
-                     needle.size() * sizeof(char16_t)) == 0;
+// Both searches are plain scans over the starts, without tables. A start
+// is rejected on the needle's first and last units before the units
+// between them are compared: a needle of one repeated unit with a
+// different last one, which costs a front-to-back scan a whole compare at
+// every start, is then rejected at once. Four starts are tested at a time,
+// their first and last units side by side in one 64-bit word each.
+constexpr int32_t kLanes = 4;
+constexpr uint64_t kLaneOnes = 0x0001000100010001u;
+constexpr uint64_t kLaneTops = 0x8000800080008000u;
+
+uint64_t Load(const char16_t *units) {
+  uint64_t block;
+  std::memcpy(&block, units, sizeof block);
+  return block;
 }
+
+// Non-zero when some 16-bit lane of the block is zero; it may also be
+// non-zero for a block without one, never zero for a block with one, so no
+// start is missed and the starts of a flagged block are tried one by one.
+uint64_t ZeroLanes(uint64_t block) {
+  return (block - kLaneOnes) & ~block & kLaneTops;
+}
+
+// Equality of `count` units. Short needles are compared inline, a word at
+// a time, where the call into the library's memcmp would cost more than
+// the compare; long ones go to memcmp, which is faster per unit.
+bool Equal(const char16_t *a, const char16_t *b, int32_t count) {
+  if (count >= 32) {
+    return std::memcmp(a, b, static_cast<size_t>(count) * sizeof(char16_t)) ==
+           0;
+  }
+  int32_t i = 0;
+  for (; count - i >= kLanes; i += kLanes) {
+    if (Load(a + i) != Load(b + i)) {
+      return false;
+    }
+  }
+  for (; i < count; ++i) {
+    if (a[i] != b[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+class Needle {
+public:
+  explicit Needle(const WideString &needle)
+      : units_(needle.data()), n_(LengthOf(needle)), first_(units_[0]),
+        last_(units_[n_ - 1]), firsts_(kLaneOnes * first_),
+        lasts_(kLaneOnes * last_) {}
+
+  bool MatchesAt(const char16_t *at) const {
+    return at[0] == first_ && at[n_ - 1] == last_ &&
+           (n_ <= 2 || Equal(at + 1, units_ + 1, n_ - 2));
+  }
+
+  // Non-zero when a start among at[0..3] may match: its first and last
+  // units both do.
+  uint64_t Candidates(const char16_t *at) const {
+    return ZeroLanes((Load(at) ^ firsts_) | (Load(at + n_ - 1) ^ lasts_));
+  }
+
+  int32_t size() const { return n_; }
+
+private:
+  const char16_t *units_;
+  int32_t n_;
+  char16_t first_;
+  char16_t last_;
+  uint64_t firsts_;
+  uint64_t lasts_;
+};
 
 } // namespace
 
@@ -31,11 +99,21 @@ int32_t FindCharPos(const WideString &haystack, const WideString &needle,
   if (start >= h || n > h - start) {
     return kNotFound;
   }
-  // A plain scan: the first unit filters candidates before the full compare.
-  const char16_t first = needle[0];
+  const Needle sought(needle);
   const char16_t *units = haystack.data();
-  for (int32_t i = start; i <= h - n; ++i) {
-    if (units[i] == first && MatchesAt(haystack, needle, i)) {
+  const int32_t last = h - n;
+  int32_t i = start;
+  for (; last - i >= kLanes - 1; i += kLanes) {
+    if (sought.Candidates(units + i) != 0) {
+      for (int32_t lane = 0; lane < kLanes; ++lane) {
+        if (sought.MatchesAt(units + i + lane)) {
+          return i + lane;
+        }
+      }
+    }
+  }
+  for (; i <= last; ++i) {
+    if (sought.MatchesAt(units + i)) {
       return i;
     }
   }
@@ -54,10 +132,22 @@ int32_t rFindCharPos(const WideString &haystack, const WideString &needle,
   if (n > h) {
     return kNotFound;
   }
-  const char16_t first = needle[0];
+  const Needle sought(needle);
   const char16_t *units = haystack.data();
-  for (int32_t i = from < h - n ? from : h - n; i >= 0; --i) {
-    if (units[i] == first && MatchesAt(haystack, needle, i)) {
+  // i is the highest start not yet tried; a block covers i - 3 .. i.
+  int32_t i = from < h - n ? from : h - n;
+  for (; i >= kLanes - 1; i -= kLanes) {
+    const char16_t *block = units + i - (kLanes - 1);
+    if (sought.Candidates(block) != 0) {
+      for (int32_t lane = kLanes - 1; lane >= 0; --lane) {
+        if (sought.MatchesAt(block + lane)) {
+          return i - (kLanes - 1) + lane;
+        }
+      }
+    }
+  }
+  for (; i >= 0; --i) {
+    if (sought.MatchesAt(units + i)) {
       return i;
     }
   }

@@ -1,0 +1,292 @@
+// Calls per second of every export of the real Vornelix.dll, loaded the
+// way an installer loads a plug-in, beside the frame alone: the work every
+// call does before and after its own (a work buffer, the pops, the push),
+// done here with the same system calls the plug-in's frame makes.
+//
+//   vornelix_loader_bench [DLL] [SECONDS_PER_MEASUREMENT] [REPETITIONS]
+//
+// The DLL defaults to Vornelix.dll (the loader's directory, then the
+// search path). The cases are those of the host's per-call benchmark
+// (bench/support/call_cases.h), their derived arguments made by the DLL
+// itself. Prints one line per measurement for bench/run.sh:
+//   "<Ours|Frame>_<export>/<case> <calls per second>", the median of the
+// repetitions, which run interleaved so that both sides of a pair see the
+// same machine.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/call_cases.h"
+
+namespace {
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wchar_t");
+
+// The installer's side of the plug-in interface, as an installer lays it
+// out: a stack of nodes (a link, then the text), the error flag in the
+// execution flags, which the extra parameters point to.
+struct Node {
+  Node *next;
+  wchar_t text[1];
+};
+
+struct ExecutionFlags {
+  int32_t autoclose;
+  int32_t all_user_var;
+  int32_t exec_error;
+};
+
+struct ExtraParameters {
+  ExecutionFlags *exec_flags;
+  void *reserved[4];
+};
+
+using Export = void(__cdecl *)(HWND, int, wchar_t *, Node **,
+                               ExtraParameters *);
+
+class Installer {
+public:
+  explicit Installer(int string_size) : string_size_(string_size) {
+    extra_.exec_flags = &flags_;
+    variables_.resize(static_cast<size_t>(string_size) * 32);
+  }
+  ~Installer() {
+    while (top_ != nullptr) {
+      Pop();
+    }
+  }
+  Installer(const Installer &) = delete;
+  Installer &operator=(const Installer &) = delete;
+
+  void Push(const wchar_t *text) {
+    auto *node = static_cast<Node *>(GlobalAlloc(
+        GPTR, sizeof(Node *) + static_cast<size_t>(string_size_) * 2));
+    if (node == nullptr) {
+      std::abort();
+    }
+    lstrcpynW(node->text, text, string_size_);
+    node->next = top_;
+    top_ = node;
+  }
+
+  std::u16string Pop() {
+    if (top_ == nullptr) {
+      return std::u16string();
+    }
+    Node *node = top_;
+    top_ = node->next;
+    std::u16string text(reinterpret_cast<const char16_t *>(node->text));
+    GlobalFree(node);
+    return text;
+  }
+
+  void PushAll(const std::vector<std::wstring> &arguments) {
+    for (size_t i = arguments.size(); i > 0; --i) {
+      Push(arguments[i - 1].c_str());
+    }
+  }
+
+  void Call(Export function) {
+    function(nullptr, string_size_, variables_.data(), &top_, &extra_);
+  }
+
+  Node **top() { return &top_; }
+  int string_size() const { return string_size_; }
+  bool error_flag() const { return flags_.exec_error != 0; }
+
+private:
+  int string_size_;
+  Node *top_ = nullptr;
+  ExecutionFlags flags_{};
+  ExtraParameters extra_{};
+  std::vector<wchar_t> variables_;
+};
+
+// The frame alone, as the plug-in's frame runs it: a zero-filled work
+// buffer of string-size units, each string popped into the cleared buffer
+// (lstrcpynW, GlobalFree) and copied out of it, each number popped into
+// 128 units, one result pushed in a node of its own (GlobalAlloc,
+// lstrcpynW), the buffer and the copies released.
+void FrameAlone(Installer &installer, const vornelix::bench::CallCase &c) {
+  const int size = installer.string_size();
+  Node **top = installer.top();
+  auto *work = static_cast<wchar_t *>(
+      GlobalAlloc(GPTR, static_cast<size_t>(size) * sizeof(wchar_t)));
+  if (work == nullptr) {
+    std::abort();
+  }
+  auto pop = [top](wchar_t *buffer, int bound) {
+    if (*top == nullptr) {
+      return;
+    }
+    Node *node = *top;
+    lstrcpynW(buffer, node->text, bound);
+    *top = node->next;
+    GlobalFree(node);
+  };
+  // The plug-in copies a text out into a string of its own (malloc), reads
+  // a number in one pass and formats a numeric result with wsprintfW.
+  wchar_t *strings[2] = {nullptr, nullptr};
+  if (c.string_pops < 1 || c.string_pops > 2) {
+    std::abort();
+  }
+  for (int i = 0; i < c.string_pops; ++i) {
+    std::memset(work, 0, static_cast<size_t>(size) * sizeof(wchar_t));
+    pop(work, size);
+    const size_t length = static_cast<size_t>(lstrlenW(work));
+    strings[i] =
+        static_cast<wchar_t *>(std::malloc((length + 1) * sizeof(wchar_t)));
+    if (strings[i] == nullptr) {
+      std::abort();
+    }
+    std::memcpy(strings[i], work, (length + 1) * sizeof(wchar_t));
+  }
+  int number = 0;
+  for (int i = 0; i < c.number_pops; ++i) {
+    wchar_t digits[128] = {};
+    pop(digits, 128);
+    int value = 0;
+    for (const wchar_t *digit = digits; *digit >= L'0' && *digit <= L'9';
+         ++digit) {
+      value = value * 10 + (*digit - L'0');
+    }
+    number += value;
+  }
+  wchar_t decimal[30];
+  const wchar_t *result = strings[0];
+  if (c.pushes_number) {
+    wsprintfW(decimal, L"%d", number);
+    result = decimal;
+  }
+  auto *node = static_cast<Node *>(GlobalAlloc(
+      GPTR, static_cast<size_t>(size) * sizeof(wchar_t) + 2 * sizeof(Node *)));
+  if (node != nullptr) {
+    lstrcpynW(node->text, result, size);
+    node->next = *top;
+    *top = node;
+  }
+  std::free(strings[0]);
+  std::free(strings[1]);
+  GlobalFree(work);
+}
+
+std::wstring Wide(const std::u16string &text) {
+  return std::wstring(reinterpret_cast<const wchar_t *>(text.data()),
+                      text.size());
+}
+
+std::vector<std::wstring> Wide(const std::vector<std::u16string> &texts) {
+  std::vector<std::wstring> wide;
+  for (const std::u16string &text : texts) {
+    wide.push_back(Wide(text));
+  }
+  return wide;
+}
+
+double Seconds() {
+  static LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<double>(now.QuadPart) /
+         static_cast<double>(frequency.QuadPart);
+}
+
+// Whole calls, as the installer makes them: push the arguments, call, pop
+// the result. Runs batches until `seconds` have passed; calls per second.
+template <typename Body>
+double CallsPerSecond(Installer &installer,
+                      const std::vector<std::wstring> &arguments,
+                      double seconds, Body body) {
+  long calls = 0;
+  long batch = 1;
+  const double begin = Seconds();
+  double elapsed = 0;
+  while (elapsed < seconds) {
+    for (long i = 0; i < batch; ++i) {
+      installer.PushAll(arguments);
+      body();
+      installer.Pop();
+    }
+    calls += batch;
+    batch *= 2;
+    elapsed = Seconds() - begin;
+  }
+  return static_cast<double>(calls) / elapsed;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 != 0 ? values[middle]
+                                : (values[middle - 1] + values[middle]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  const char *dll_path = argc > 1 ? argv[1] : "Vornelix.dll";
+  const double seconds = argc > 2 ? std::atof(argv[2]) : 0.2;
+  const int repetitions = argc > 3 ? std::atoi(argv[3]) : 5;
+
+  // For the record: what GbkToUtf8 and Utf8ToGbk do depends on it.
+  std::fprintf(stderr, "ANSI code page %u\n", GetACP());
+  HMODULE dll = LoadLibraryA(dll_path);
+  if (dll == nullptr) {
+    std::fprintf(stderr, "cannot load %s (error %lu)\n", dll_path,
+                 GetLastError());
+    return 1;
+  }
+  auto find = [dll](const std::string &name) {
+    auto function = reinterpret_cast<Export>(
+        reinterpret_cast<void *>(GetProcAddress(dll, name.c_str())));
+    if (function == nullptr) {
+      std::fprintf(stderr, "%s has no export %s\n", "the DLL", name.c_str());
+      std::exit(1);
+    }
+    return function;
+  };
+  auto call = [&find](const std::string &name,
+                      const std::vector<std::u16string> &arguments,
+                      int32_t string_size) {
+    Installer installer(string_size);
+    installer.PushAll(Wide(arguments));
+    installer.Call(find(name));
+    return installer.Pop();
+  };
+
+  const std::vector<vornelix::bench::CallCase> cases =
+      vornelix::bench::CallCases(call);
+  for (const vornelix::bench::CallCase &c : cases) {
+    const Export function = find(c.export_name);
+    const std::vector<std::wstring> arguments = Wide(c.arguments);
+    Installer installer(c.string_size);
+    std::vector<double> ours;
+    std::vector<double> frame;
+    for (int r = 0; r < repetitions; ++r) {
+      ours.push_back(CallsPerSecond(installer, arguments, seconds,
+                                    [&] { installer.Call(function); }));
+      frame.push_back(CallsPerSecond(installer, arguments, seconds,
+                                     [&] { FrameAlone(installer, c); }));
+    }
+    if (installer.error_flag() || *installer.top() != nullptr) {
+      std::fprintf(stderr, "%s: the error flag is set or the stack is off\n",
+                   c.Name().c_str());
+      return 1;
+    }
+    std::printf("Ours_%s %.0f\n", c.Name().c_str(), Median(ours));
+    std::printf("Frame_%s %.0f\n", c.Name().c_str(), Median(frame));
+    std::fflush(stdout);
+  }
+  FreeLibrary(dll);
+  return 0;
+}
