@@ -3,6 +3,7 @@
 #include "crypto/base64.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace vornelix::crypto {
 namespace {
@@ -44,9 +45,118 @@ constexpr bool TableMatchesMembership() {
 }
 static_assert(TableMatchesMembership(), "alphabet and membership test differ");
 
+// The encoder turns 12 bits at a time into their two characters: half the
+// lookups of one character per 6 bits, and the 8 KiB stay in the L1 cache.
+struct PairTable {
+  uint8_t pair[4096][2];
+};
+
+constexpr PairTable MakePairTable() {
+  PairTable table{};
+  for (size_t bits = 0; bits < 4096; ++bits) {
+    table.pair[bits][0] = static_cast<uint8_t>(kAlphabet[bits >> 6]);
+    table.pair[bits][1] = static_cast<uint8_t>(kAlphabet[bits & 0x3f]);
+  }
+  return table;
+}
+
+constexpr PairTable kPairs = MakePairTable();
+
+// One table per position in a group of four characters, each holding the
+// character's value already shifted to where it lands in the group's three
+// bytes (byte 0 in the low 8 bits, byte 2 in bits 16 to 23), so that a
+// group is the OR of four lookups. A byte outside the alphabet sets
+// kForeign instead, which survives the OR: one test of the combined word
+// then covers all four characters.
+constexpr uint32_t kForeign = 0x01000000;
+
+struct GroupTables {
+  uint32_t at[4][256];
+};
+
+constexpr GroupTables MakeGroupTables() {
+  GroupTables tables{};
+  for (int c = 0; c < 256; ++c) {
+    const int8_t value = kValues.value[c];
+    if (value < 0) {
+      for (int position = 0; position < 4; ++position) {
+        tables.at[position][c] = kForeign;
+      }
+      continue;
+    }
+    const uint32_t v = static_cast<uint32_t>(value);
+    tables.at[0][c] = v << 2;
+    tables.at[1][c] = v >> 4 | (v & 0x0f) << 12;
+    tables.at[2][c] = (v >> 2) << 8 | (v & 0x03) << 22;
+    tables.at[3][c] = v << 16;
+  }
+  return tables;
+}
+
+constexpr GroupTables kGroups = MakeGroupTables();
+
+// The group tables decode every group of four alphabet characters as the
+// three formulas do, and flag every group that holds a foreign byte.
+constexpr bool GroupTablesMatchFormulas() {
+  for (int c = 0; c < 256; ++c) {
+    const int8_t value = kValues.value[c];
+    for (int position = 0; position < 4; ++position) {
+      if ((value < 0) != (kGroups.at[position][c] == kForeign)) {
+        return false;
+      }
+    }
+  }
+  // Each value alone in each position, the others being "A" (value 0).
+  for (uint32_t v = 0; v < 64; ++v) {
+    const uint8_t c = static_cast<uint8_t>(kAlphabet[v]);
+    const uint32_t expected[4] = {
+        v << 2,                             // s0 << 2
+        v >> 4 | (v & 0x0f) << 12,          // s1 >> 4, (s1 & 0x0F) << 4
+        v >> 2 << 8 | (v & 0x03) << 22,     // s2 >> 2, (s2 & 0x03) << 6
+        v << 16,                            // s3
+    };
+    for (int position = 0; position < 4; ++position) {
+      if (kGroups.at[position][c] != expected[position]) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(GroupTablesMatchFormulas(), "group tables and formulas differ");
+
 // Full groups the decoder takes at most, so that the count, three bytes per
 // group plus at most two from a final partial group, stays within int32_t.
 constexpr size_t kMaxGroups = (INT32_MAX - 2) / 3;
+
+// Eight input bytes, the first one highest; written out byte by byte so
+// that it means the same on any host, which compilers turn into one load
+// and a byte swap.
+inline uint64_t LoadBigEndian64(const uint8_t *in) {
+  uint64_t bits = 0;
+  for (int i = 0; i < 8; ++i) {
+    bits = bits << 8 | in[i];
+  }
+  return bits;
+}
+
+inline void PutPair(uint8_t *out, uint64_t bits) {
+  std::memcpy(out, kPairs.pair[bits & 0xfff], 2);
+}
+
+// Decodes one group of four characters into a word as the group tables
+// build it; kForeign is set when the group holds a byte outside the
+// alphabet.
+inline uint32_t DecodeGroup(const uint8_t *in) {
+  return kGroups.at[0][in[0]] | kGroups.at[1][in[1]] | kGroups.at[2][in[2]] |
+         kGroups.at[3][in[3]];
+}
+
+inline void PutGroup(uint8_t *out, uint32_t group) {
+  out[0] = static_cast<uint8_t>(group);
+  out[1] = static_cast<uint8_t>(group >> 8);
+  out[2] = static_cast<uint8_t>(group >> 16);
+}
 
 } // namespace
 
@@ -66,26 +176,41 @@ ByteString Base64Encode(const uint8_t *bytes, uint32_t count) {
   }
   const uint8_t *alphabet = Base64Alphabet.data();
 
-  // Characters go out through a small buffer: appending them one at a time
-  // would cost a call per character.
-  uint8_t chunk[1024];
+  // Characters go out through a buffer small enough to stay in the L1
+  // cache: ByteString has no way to grow its size over characters written
+  // in place, and one copy per 4 KiB costs little beside the encoding.
+  uint8_t chunk[4096];
+  static_assert(sizeof chunk % 8 == 0, "whole double groups fill the chunk");
   size_t used = 0;
   uint32_t left = count;
   const uint8_t *in = bytes;
-  while (left >= 3) {
-    const uint32_t group = static_cast<uint32_t>(in[0]) << 16 |
-                           static_cast<uint32_t>(in[1]) << 8 | in[2];
-    chunk[used] = alphabet[group >> 18];
-    chunk[used + 1] = alphabet[(group >> 12) & 0x3f];
-    chunk[used + 2] = alphabet[(group >> 6) & 0x3f];
-    chunk[used + 3] = alphabet[group & 0x3f];
-    used += 4;
-    in += 3;
-    left -= 3;
+  // Six bytes a step, read as eight: the two beyond them must exist.
+  while (left >= 8) {
+    const uint64_t bits = LoadBigEndian64(in);
+    PutPair(chunk + used, bits >> 52);
+    PutPair(chunk + used + 2, bits >> 40);
+    PutPair(chunk + used + 4, bits >> 28);
+    PutPair(chunk + used + 6, bits >> 16);
+    used += 8;
+    in += 6;
+    left -= 6;
     if (used == sizeof chunk) {
       text.Append(chunk, used);
       used = 0;
     }
+  }
+  // Flushed now: the tail below writes up to twelve characters more, and a
+  // nearly full chunk has no room for them.
+  text.Append(chunk, used);
+  used = 0;
+  while (left >= 3) {
+    const uint32_t group = static_cast<uint32_t>(in[0]) << 16 |
+                           static_cast<uint32_t>(in[1]) << 8 | in[2];
+    PutPair(chunk + used, group >> 12);
+    PutPair(chunk + used + 2, group);
+    used += 4;
+    in += 3;
+    left -= 3;
   }
   if (left > 0) {
     // The missing bytes count as zeros; only the characters that carry a
@@ -109,29 +234,39 @@ void Base64Decode(const ByteString &text, uint8_t *out, int32_t *count) {
   if (left > 4 * kMaxGroups) {
     left = 4 * kMaxGroups;
   }
-  const int8_t *value = kValues.value;
   uint8_t *next = out;
 
+  // Two groups a step while both are clean; the first foreign byte sends
+  // the rest to the one-group loop and the partial code below.
+  while (left >= 8) {
+    const uint32_t first = DecodeGroup(in);
+    const uint32_t second = DecodeGroup(in + 4);
+    if ((first | second) & kForeign) {
+      break;
+    }
+    // The six bytes as one word, written byte by byte so that it means the
+    // same on any host; compilers merge the stores.
+    const uint64_t both = first | static_cast<uint64_t>(second) << 24;
+    for (int i = 0; i < 6; ++i) {
+      next[i] = static_cast<uint8_t>(both >> (8 * i));
+    }
+    next += 6;
+    in += 8;
+    left -= 8;
+  }
   while (left >= 4) {
-    const int32_t s0 = value[in[0]];
-    const int32_t s1 = value[in[1]];
-    const int32_t s2 = value[in[2]];
-    const int32_t s3 = value[in[3]];
-    if ((s0 | s1 | s2 | s3) < 0) {
+    const uint32_t group = DecodeGroup(in);
+    if (group & kForeign) {
       break; // the group holds the stop; the partial code below takes it
     }
-    const uint32_t group =
-        static_cast<uint32_t>(s0) << 18 | static_cast<uint32_t>(s1) << 12 |
-        static_cast<uint32_t>(s2) << 6 | static_cast<uint32_t>(s3);
-    next[0] = static_cast<uint8_t>(group >> 16);
-    next[1] = static_cast<uint8_t>(group >> 8);
-    next[2] = static_cast<uint8_t>(group);
+    PutGroup(next, group);
     next += 3;
     in += 4;
     left -= 4;
   }
 
   // At most three alphabet characters remain before the stop or the end.
+  const int8_t *value = kValues.value;
   uint32_t partial[3] = {0, 0, 0};
   size_t held = 0;
   while (held < 3 && held < left && value[in[held]] >= 0) {
