@@ -11,6 +11,9 @@ all: dist
 deps:
 	@tools/install-deps.sh
 
+# Kept: make would otherwise delete it as an intermediate of build-%.
+.PRECIOUS: build/%/build.ninja
+
 build/%/build.ninja: | deps
 	cmake --preset $* >build-$*.log 2>&1 || { cat build-$*.log; rm -f build-$*.log; exit 1; }
 	@rm -f build-$*.log
