@@ -3,7 +3,7 @@
 // Input, repeated while bytes are left (each round is one case):
 //   string size (a size class byte, then maybe a 16- or 32-bit value): 1 to
 //     9000, or one whose work buffer must fail (0, negative, above
-//     0x3FFFFFFF);
+//     kMaxStringSize);
 //   flags: a null stack-top cell; nodes made for another string size than
 //     the call passes; a staged failure of the work buffer or of the
 //     result's node (the host allocator's failure injection);
@@ -12,7 +12,8 @@
 //     or the cipher text of a short text under a short key.
 // Every export of kExports is then called on its own copy of that stack.
 //
-// Invariants after each call, with d the depth and p = min(pops, d):
+// Invariants after each call, with d the depth and p = min(pops, d), the
+// pops and their kinds read from the export's row of kExportTable:
 // - A string size whose work buffer cannot be had, or a staged failure of
 //   it: the error flag is raised and every node is where and as it was.
 // - A null stack-top cell: the flag stays clear and nothing is touched.
@@ -32,11 +33,10 @@
 #include <vector>
 
 #include "common/basic_string.h"
-#include "crypto/aes_exports.h"
-#include "encoding/gbk_utf8.h"
-#include "encoding/url_encode.h"
 #include "fuzz_input.h"
 #include "platform/host/heap_control.h"
+#include "plugin/export_table.h"
+#include "plugin/export_work.h"
 #include "plugin/exports.h"
 #include "plugin/frame.h"
 #include "plugin/installer_stack.h"
@@ -48,15 +48,16 @@ using vornelix::ByteString;
 using vornelix::WideString;
 using vornelix::fuzz::FuzzInput;
 using vornelix::fuzz::Units;
+using vornelix::plugin::ExportFacts;
 using vornelix::plugin::ExportFunction;
 using vornelix::plugin::InstallerStack;
 using vornelix::plugin::StackNode;
+using vornelix::plugin::ValueKind;
 
-constexpr int32_t kLargestStringSize = 0x3FFFFFFF;
 constexpr int32_t kNumberUnits = 127;
 
 bool WorkBufferPossible(int32_t string_size) {
-  return string_size >= 1 && string_size <= kLargestStringSize;
+  return string_size >= 1 && string_size <= vornelix::plugin::kMaxStringSize;
 }
 
 int32_t ReadStringSize(FuzzInput &input) {
@@ -113,7 +114,7 @@ WideString ReadText(FuzzInput &input) {
     for (size_t i = 0; i < plain_bytes.size(); ++i) {
       plain.Append(static_cast<char16_t>(plain_bytes[i]));
     }
-    return vornelix::crypto::AES_ECB_128_Encrypt(plain, key);
+    return vornelix::plugin::EncryptText(plain, key);
   }
   }
 }
@@ -133,57 +134,67 @@ WideString Decimal(int32_t value) {
   return text;
 }
 
-// The arguments as the frame must deliver them: texts[k] is the k-th node
-// from the top, already stored cut by the stack that made it.
+// The arguments as the frame must deliver them, in the kinds the export's
+// row gives: texts[k] is the k-th node from the top, already stored cut by
+// the stack that made it.
 struct Arguments {
-  const std::vector<WideString> &texts;
-  int32_t string_size;
+  std::vector<WideString> texts; // the k-th argument if a string
+  std::vector<int32_t> numbers;  // the k-th argument if a number
 
-  WideString Text(size_t k) const {
-    return k < texts.size() ? Cut(texts[k], string_size) : WideString();
-  }
-  int32_t Number(size_t k) const {
-    if (k >= texts.size()) {
-      return 0;
+  Arguments(const ExportFacts &facts, const std::vector<WideString> &stored,
+            int32_t string_size) {
+    for (size_t k = 0; k < facts.pop_count; ++k) {
+      const bool given = k < stored.size();
+      if (facts.pops[k].kind == ValueKind::kNumber) {
+        texts.emplace_back();
+        numbers.push_back(given ? Number(stored[k]) : 0);
+      } else {
+        texts.push_back(given ? Cut(stored[k], string_size) : WideString());
+        numbers.push_back(0);
+      }
     }
+  }
+
+  static int32_t Number(const WideString &text) {
     const WideString head = WideString::FromBounded(
-        texts[k].data(), texts[k].size() < kNumberUnits ? texts[k].size() : kNumberUnits);
+        text.data(), text.size() < kNumberUnits ? text.size() : kNumberUnits);
     return vornelix::plugin::ParseNumber(head.data());
   }
 };
 
+// What each export's work gives for its arguments; which of them is a
+// string and which a number is the table's to say.
 struct Expectation {
   const char *name;
-  size_t pops;
   WideString (*work)(const Arguments &);
 };
 
 const Expectation kExpectations[] = {
-    {"GbkToUtf8", 1,
-     [](const Arguments &a) { return vornelix::encoding::GbkToUtf8(a.Text(0)); }},
-    {"Utf8ToGbk", 1,
-     [](const Arguments &a) { return vornelix::encoding::Utf8ToGbk(a.Text(0)); }},
-    {"UrlEncode", 1,
-     [](const Arguments &a) { return vornelix::encoding::UrlEncode(a.Text(0)); }},
-    {"AES_ECB_128_Encrypt", 2,
+    {"GbkToUtf8",
+     [](const Arguments &a) { return vornelix::plugin::Utf8CarrierOf(a.texts[0]); }},
+    {"Utf8ToGbk",
+     [](const Arguments &a) { return vornelix::plugin::TextOfUtf8Carrier(a.texts[0]); }},
+    {"UrlEncode",
+     [](const Arguments &a) { return vornelix::plugin::PercentEncodeText(a.texts[0]); }},
+    {"AES_ECB_128_Encrypt",
      [](const Arguments &a) {
-       return vornelix::crypto::AES_ECB_128_Encrypt(a.Text(0), a.Text(1));
+       return vornelix::plugin::EncryptText(a.texts[0], a.texts[1]);
      }},
-    {"AES_ECB_128_Decrypt", 2,
+    {"AES_ECB_128_Decrypt",
      [](const Arguments &a) {
-       return vornelix::crypto::AES_ECB_128_Decrypt(a.Text(0), a.Text(1));
+       return vornelix::plugin::DecryptText(a.texts[0], a.texts[1]);
      }},
-    {"FindCharPos", 3,
+    {"FindCharPos",
      [](const Arguments &a) {
-       return Decimal(vornelix::search::FindCharPos(a.Text(0), a.Text(1), a.Number(2)));
+       return Decimal(vornelix::search::FindFrom(a.texts[0], a.texts[1], a.numbers[2]));
      }},
-    {"rFindCharPos", 3,
+    {"rFindCharPos",
      [](const Arguments &a) {
-       return Decimal(vornelix::search::rFindCharPos(a.Text(0), a.Text(1), a.Number(2)));
+       return Decimal(vornelix::search::FindLastFrom(a.texts[0], a.texts[1], a.numbers[2]));
      }},
-    {"substr", 3,
+    {"substr",
      [](const Arguments &a) {
-       return vornelix::search::substr(a.Text(0), a.Number(1), a.Number(2));
+       return vornelix::search::Substring(a.texts[0], a.numbers[1], a.numbers[2]);
      }},
 };
 
@@ -256,7 +267,8 @@ void CheckCall(const vornelix::plugin::ExportEntry &entry, const Case &c) {
   size_t popped = 0;
   size_t pushed = 0;
   if (!no_buffer && !c.null_cell) {
-    popped = expectation.pops < depth ? expectation.pops : depth;
+    const size_t pops = entry.facts->pop_count;
+    popped = pops < depth ? pops : depth;
     pushed = c.staged == Staged::kResultNode ? 0 : 1;
   }
   VX_FUZZ_CHECK(stack.Depth() == depth - popped + pushed,
@@ -287,7 +299,7 @@ void CheckCall(const vornelix::plugin::ExportEntry &entry, const Case &c) {
                 "%s, string size %d: result not terminated within the string size",
                 entry.name, c.call_size);
   const WideString result(text, length);
-  const Arguments arguments{stored, c.call_size};
+  const Arguments arguments(*entry.facts, stored, c.call_size);
   const WideString expected = Cut(expectation.work(arguments), c.call_size);
   VX_FUZZ_CHECK(result == expected, "%s, string size %d: result [%s], expected [%s]",
                 entry.name, c.call_size, Units(result).c_str(),

@@ -1,4 +1,5 @@
-// FindCharPos, rFindCharPos and substr with arbitrary texts and numbers,
+// FindFrom, FindLastFrom and Substring (the work of FindCharPos,
+// rFindCharPos and substr) with arbitrary texts and numbers,
 // against naive references.
 //
 // Input: a byte that picks how the texts are spelt (units from a
@@ -8,12 +9,12 @@
 // haystack.
 //
 // Invariants (h, n the lengths, s the start, l the length):
-// - FindCharPos: -1 for s < 0; s for an empty needle when s <= h, else -1;
+// - FindFrom: -1 for s < 0; s for an empty needle when s <= h, else -1;
 //   otherwise the smallest i >= s where the needle occurs, or -1.
-// - rFindCharPos: with s <= 0 read as "from the end", the largest
+// - FindLastFrom: with s <= 0 read as "from the end", the largest
 //   i <= min(s, h) (an empty needle) or i <= min(s, h - n) where the needle
 //   occurs, or -1.
-// - substr: from max(s, 0), min(l, rest) units, the rest when l <= 0, and
+// - Substring: from max(s, 0), min(l, rest) units, the rest when l <= 0, and
 //   the empty text when the start is at or beyond the end.
 #include <cstddef>
 #include <cstdint>
@@ -109,21 +110,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const WideString needle = ReadText(input, input.Byte() % 16, raw_text);
   const WideString haystack = ReadText(input, input.remaining(), raw_text);
 
-  const int32_t found = vornelix::search::FindCharPos(haystack, needle, start);
+  const int32_t found = vornelix::search::FindFrom(haystack, needle, start);
   const int32_t expected = ReferenceFind(haystack, needle, start);
-  VX_FUZZ_CHECK(found == expected, "FindCharPos [%s] [%s] %d: %d, expected %d",
+  VX_FUZZ_CHECK(found == expected, "FindFrom [%s] [%s] %d: %d, expected %d",
                 Units(haystack).c_str(), Units(needle).c_str(), start, found,
                 expected);
 
-  const int32_t rfound = vornelix::search::rFindCharPos(haystack, needle, start);
+  const int32_t rfound = vornelix::search::FindLastFrom(haystack, needle, start);
   const int32_t rexpected = ReferenceReverseFind(haystack, needle, start);
-  VX_FUZZ_CHECK(rfound == rexpected, "rFindCharPos [%s] [%s] %d: %d, expected %d",
+  VX_FUZZ_CHECK(rfound == rexpected, "FindLastFrom [%s] [%s] %d: %d, expected %d",
                 Units(haystack).c_str(), Units(needle).c_str(), start, rfound,
                 rexpected);
 
-  const WideString piece = vornelix::search::substr(haystack, start, length);
+  const WideString piece = vornelix::search::Substring(haystack, start, length);
   const WideString rpiece = ReferenceSubstr(haystack, start, length);
-  VX_FUZZ_CHECK(piece == rpiece, "substr [%s] %d %d: [%s], expected [%s]",
+  VX_FUZZ_CHECK(piece == rpiece, "Substring [%s] %d %d: [%s], expected [%s]",
                 Units(haystack).c_str(), start, length, Units(piece).c_str(),
                 Units(rpiece).c_str());
   return 0;

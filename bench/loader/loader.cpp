@@ -132,11 +132,14 @@ void FrameAlone(Installer &installer, const vornelix::bench::CallCase &c) {
   };
   // The plug-in copies a text out into a string of its own (malloc), reads
   // a number in one pass and formats a numeric result with wsprintfW.
+  const vornelix::plugin::ExportFacts &facts = c.Facts();
+  const size_t string_pops = facts.Count(vornelix::plugin::ValueKind::kString);
+  const size_t number_pops = facts.Count(vornelix::plugin::ValueKind::kNumber);
   wchar_t *strings[2] = {nullptr, nullptr};
-  if (c.string_pops < 1 || c.string_pops > 2) {
+  if (string_pops < 1 || string_pops > 2) {
     std::abort();
   }
-  for (int i = 0; i < c.string_pops; ++i) {
+  for (size_t i = 0; i < string_pops; ++i) {
     std::memset(work, 0, static_cast<size_t>(size) * sizeof(wchar_t));
     pop(work, size);
     const size_t length = static_cast<size_t>(lstrlenW(work));
@@ -148,7 +151,7 @@ void FrameAlone(Installer &installer, const vornelix::bench::CallCase &c) {
     std::memcpy(strings[i], work, (length + 1) * sizeof(wchar_t));
   }
   int number = 0;
-  for (int i = 0; i < c.number_pops; ++i) {
+  for (size_t i = 0; i < number_pops; ++i) {
     wchar_t digits[128] = {};
     pop(digits, 128);
     int value = 0;
@@ -160,7 +163,7 @@ void FrameAlone(Installer &installer, const vornelix::bench::CallCase &c) {
   }
   wchar_t decimal[30];
   const wchar_t *result = strings[0];
-  if (c.pushes_number) {
+  if (facts.pushes == vornelix::plugin::ValueKind::kNumber) {
     wsprintfW(decimal, L"%d", number);
     result = decimal;
   }

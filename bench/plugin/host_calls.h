@@ -40,37 +40,34 @@ inline std::u16string CallOnHost(const std::string &export_name,
 }
 
 // The frame alone, with an export's signature: it pops as the export of the
-// current case pops and pushes the first string it popped (or a number), so
-// that a call of it costs what every call costs before and after its work.
-struct FramePops {
-  int strings = 1;
-  int numbers = 0;
-  bool pushes_number = false;
-};
-inline FramePops g_frame_pops;
+// current case pops (its row of the export table) and pushes the first
+// string it popped (or a number), so that a call of it costs what every
+// call costs before and after its work.
+inline const plugin::ExportFacts *g_frame_pops = &plugin::kExportTable[0];
 
 inline void FrameAlone VORNELIX_EXPORT_SIGNATURE {
   plugin::CallFrame frame(string_size, stack_top, extra);
   if (!frame.ok()) {
     return;
   }
-  WideString first = frame.PopText();
-  for (int i = 1; i < g_frame_pops.strings; ++i) {
-    WideString other = frame.PopText();
-  }
+  WideString first;
   int32_t number = 0;
-  for (int i = 0; i < g_frame_pops.numbers; ++i) {
-    number += frame.PopNumber();
+  for (size_t i = 0; i < g_frame_pops->pop_count; ++i) {
+    if (g_frame_pops->pops[i].kind == plugin::ValueKind::kNumber) {
+      number += frame.PopNumber();
+    } else if (i == 0) {
+      first = frame.PopText();
+    } else {
+      WideString other = frame.PopText();
+    }
   }
-  if (g_frame_pops.pushes_number) {
+  if (g_frame_pops->pushes == plugin::ValueKind::kNumber) {
     frame.PushNumber(number);
   } else {
-    frame.Push(first);
+    frame.PushText(first);
   }
 }
 
-inline void SetFramePops(const CallCase &c) {
-  g_frame_pops = {c.string_pops, c.number_pops, c.pushes_number};
-}
+inline void SetFramePops(const CallCase &c) { g_frame_pops = &c.Facts(); }
 
 } // namespace vornelix::bench

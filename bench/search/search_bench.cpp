@@ -45,14 +45,14 @@ template <bool Late> void Ours_FindCharPos(benchmark::State &state) {
   const Case c = MakeCase(static_cast<size_t>(state.range(0)), Late);
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        vornelix::search::FindCharPos(c.haystack, c.needle, 0));
+        vornelix::search::FindFrom(c.haystack, c.needle, 0));
   }
 }
 
 template <bool Late> void Std_FindCharPos(benchmark::State &state) {
   const Case c = MakeCase(static_cast<size_t>(state.range(0)), Late);
   if (View(c.haystack).find(View(c.needle)) != std::u16string_view::npos ||
-      vornelix::search::FindCharPos(c.haystack, c.needle, 0) != -1) {
+      vornelix::search::FindFrom(c.haystack, c.needle, 0) != -1) {
     state.SkipWithError("the needle is found");
     return;
   }
@@ -65,14 +65,14 @@ template <bool Late> void Ours_rFindCharPos(benchmark::State &state) {
   const Case c = MakeCase(static_cast<size_t>(state.range(0)), Late);
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        vornelix::search::rFindCharPos(c.haystack, c.needle, 0));
+        vornelix::search::FindLastFrom(c.haystack, c.needle, 0));
   }
 }
 
 template <bool Late> void Std_rFindCharPos(benchmark::State &state) {
   const Case c = MakeCase(static_cast<size_t>(state.range(0)), Late);
   if (View(c.haystack).rfind(View(c.needle)) != std::u16string_view::npos ||
-      vornelix::search::rFindCharPos(c.haystack, c.needle, 0) != -1) {
+      vornelix::search::FindLastFrom(c.haystack, c.needle, 0) != -1) {
     state.SkipWithError("the needle is found");
     return;
   }

@@ -9,7 +9,8 @@
 // for Utf8ToGbk, the cipher text for AES_ECB_128_Decrypt) the builder asks
 // the caller to make it, through the same route that is then measured.
 //
-// Header-only and free of the library, like mixed_text.h.
+// Header-only and free of the library, like mixed_text.h; what each export
+// pops and pushes comes from the export table, itself plain constants.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin/export_table.h"
 #include "support/mixed_text.h"
 
 namespace vornelix::bench {
@@ -28,13 +30,14 @@ struct CallCase {
   int32_t string_size;
   // Top of the stack first: the order the export pops them.
   std::vector<std::u16string> arguments;
-  // How the export pops and pushes, for the frame-alone baseline that pops
-  // and pushes the same way: string arguments first, then numbers.
-  int string_pops;
-  int number_pops;
-  bool pushes_number;
 
   std::string Name() const { return export_name + "/" + size_label; }
+
+  // How the export pops and pushes, for the frame-alone baseline that pops
+  // and pushes the same way.
+  const plugin::ExportFacts &Facts() const {
+    return *plugin::FindExportFacts(export_name.c_str());
+  }
 };
 
 // Runs one export with the arguments (top first) at the string size and
@@ -109,24 +112,21 @@ inline std::vector<CallCase> CallCases(const Caller &call) {
     const int32_t piece_start = static_cast<int32_t>(text.size() / 8);
     const int32_t piece_length = static_cast<int32_t>(text.size() / 2);
 
-    cases.push_back({"GbkToUtf8", label, s, {source}, 1, 0, false});
-    cases.push_back({"Utf8ToGbk", label, s, {carrier}, 1, 0, false});
-    cases.push_back({"UrlEncode", label, s, {text}, 1, 0, false});
+    cases.push_back({"GbkToUtf8", label, s, {source}});
+    cases.push_back({"Utf8ToGbk", label, s, {carrier}});
+    cases.push_back({"UrlEncode", label, s, {text}});
     cases.push_back(
-        {"AES_ECB_128_Encrypt", label, s, {plain, key}, 2, 0, false});
+        {"AES_ECB_128_Encrypt", label, s, {plain, key}});
     cases.push_back(
-        {"AES_ECB_128_Decrypt", label, s, {cipher, key}, 2, 0, false});
+        {"AES_ECB_128_Decrypt", label, s, {cipher, key}});
     cases.push_back(
-        {"FindCharPos", label, s, {text, find_needle, u"0"}, 2, 1, true});
+        {"FindCharPos", label, s, {text, find_needle, u"0"}});
     cases.push_back(
-        {"rFindCharPos", label, s, {text, rfind_needle, u"0"}, 2, 1, true});
+        {"rFindCharPos", label, s, {text, rfind_needle, u"0"}});
     cases.push_back({"substr",
                      label,
                      s,
-                     {text, Decimal(piece_start), Decimal(piece_length)},
-                     1,
-                     2,
-                     false});
+                     {text, Decimal(piece_start), Decimal(piece_length)}});
   }
   return cases;
 }

@@ -1,7 +1,5 @@
 #include "encoding/url_encode.h"
 
-#include "encoding/codepage.h"
-
 #include <cstdint>
 #include <cstring>
 
@@ -141,13 +139,6 @@ ByteString UrlEncodeBytes(const ByteString &bytes) {
     done += take;
   }
   return encoded;
-}
-
-WideString UrlEncode(const WideString &text) {
-  // In two statements so that the code page 936 bytes are released before
-  // the widening, which holds the largest buffers of the call.
-  const ByteString encoded = UrlEncodeBytes(WideToGbk(text));
-  return GbkToWide(encoded);
 }
 
 } // namespace vornelix::encoding

@@ -6,7 +6,5 @@
 namespace vornelix::encoding {
 
 ByteString UrlEncodeBytes(const ByteString &bytes);
-// The work of the UrlEncode export, free of the call frame.
-WideString UrlEncode(const WideString &text);
 
 } // namespace vornelix::encoding

@@ -1,22 +1,15 @@
 // The eight functions an installer script calls by name. Each takes the
 // installer's five arguments (parent window, string size, variables,
 // stack-top cell, extra parameters), pops its arguments top first, and
-// pushes exactly one result:
-//
-//   GbkToUtf8 text            -> the text's UTF-8 bytes as a string, or ""
-//   Utf8ToGbk carrier         -> the text the carrier's bytes spell, or ""
-//   UrlEncode text            -> its code page 936 bytes percent-encoded
-//   AES_ECB_128_Encrypt text key    -> Base64 cipher text, or ""
-//   AES_ECB_128_Decrypt base64 key  -> the plain text, or ""
-//   FindCharPos haystack needle start   -> index, or -1
-//   rFindCharPos haystack needle start  -> index, or -1
-//   substr text start length            -> the piece
+// pushes exactly one result; plugin/export_table.h says what each pops and
+// pushes, plugin/export_bodies.h what it does between.
 //
 // The C calling convention is the installer's: the caller pops the five.
 #pragma once
 
 #include <cstdint>
 
+#include "plugin/export_table.h"
 #include "plugin/frame.h"
 
 #if defined(_WIN32)
@@ -50,10 +43,11 @@ using ExportFunction = void(VORNELIX_CDECL *) VORNELIX_EXPORT_SIGNATURE;
 struct ExportEntry {
   const char *name;
   ExportFunction function;
+  const ExportFacts *facts; // its row of kExportTable
 };
 
-// Every export by name, in a fixed order; the tool and tests go through it.
-constexpr int kExportCount = 8;
+// Every export by name, in the order of kExportTable; the tool and tests go
+// through it.
 extern const ExportEntry kExports[kExportCount];
 
 // Looks an export up by name; null if there is none of that name.

@@ -3,16 +3,18 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "plugin/export_table.h"
 
 namespace vornelix::plugin {
 namespace {
 
+// Our nodes are as long as the installer's, 2 * string size + 2 links on
+// either target.
+static_assert(sizeof(StackNode) == 2 * sizeof(StackNode *),
+              "a node's header is two links long");
+
 int32_t g_string_size = 0;
 StackNode **g_stack_top = nullptr;
-
-// The largest string size whose work buffer's byte count fits a signed
-// 32-bit value; anything above counts as a request that fails.
-constexpr int32_t kMaxStringSize = 0x3FFFFFFF;
 
 bool IsOctalDigit(char16_t unit) {
   return unit >= u'0' && unit <= u'7';
@@ -46,15 +48,9 @@ int32_t ToSigned(uint32_t value) {
   return result;
 }
 
-} // namespace
-
-int32_t RecordedStringSize() {
-  return g_string_size;
-}
-StackNode **RecordedStackTop() {
-  return g_stack_top;
-}
-
+// Copies the top string into `buffer` (at most bound - 1 units, always
+// terminated; the bound is `max_length`, or the string size when 0) and
+// frees its node. With no stack or an empty stack the buffer is untouched.
 void PopString(char16_t *buffer, int32_t max_length) {
   if (g_stack_top == nullptr || *g_stack_top == nullptr) {
     return;
@@ -68,14 +64,26 @@ void PopString(char16_t *buffer, int32_t max_length) {
   platform::FreeNode(top);
 }
 
-int32_t PopNumber() {
-  if (g_stack_top == nullptr || *g_stack_top == nullptr) {
-    return 0;
+void PushString(const char16_t *text) {
+  if (g_stack_top == nullptr || g_string_size < 1) {
+    return;
   }
-  char16_t number[kNumberBufferUnits] = {};
-  PopString(number, kNumberBufferUnits);
-  return ParseNumber(number);
+  // The node as the installer makes its own: the declared node, whose one
+  // unit and padding give the terminator room, then the string's units.
+  const size_t bytes = sizeof(StackNode) +
+                       static_cast<size_t>(g_string_size) * sizeof(char16_t);
+  auto *node = static_cast<StackNode *>(platform::AllocateNode(bytes));
+  if (node == nullptr) {
+    // Nothing to report through: the installer's error flag means only a
+    // missing work buffer, so the result is dropped and the call returns.
+    return;
+  }
+  platform::CopyBounded(node->text, text, g_string_size);
+  node->next = *g_stack_top;
+  *g_stack_top = node;
 }
+
+} // namespace
 
 int32_t ParseNumber(const char16_t *text) {
   uint32_t value = 0;
@@ -98,25 +106,6 @@ int32_t ParseNumber(const char16_t *text) {
     value = Accumulate(value, 10, static_cast<uint32_t>(*unit - u'0'));
   }
   return ToSigned(negative ? 0U - value : value);
-}
-
-void PushString(const char16_t *text) {
-  if (g_stack_top == nullptr || g_string_size < 1) {
-    return;
-  }
-  // The installer sizes its nodes the same way: the text's units plus room
-  // for the link and a little slack.
-  size_t bytes = static_cast<size_t>(g_string_size) * sizeof(char16_t) +
-                 2 * sizeof(StackNode *);
-  auto *node = static_cast<StackNode *>(platform::AllocateNode(bytes));
-  if (node == nullptr) {
-    // Nothing to report through: the installer's error flag means only a
-    // missing work buffer, so the result is dropped and the call returns.
-    return;
-  }
-  platform::CopyBounded(node->text, text, g_string_size);
-  node->next = *g_stack_top;
-  *g_stack_top = node;
 }
 
 CallFrame::CallFrame(int32_t string_size, StackNode **stack_top,
@@ -147,6 +136,19 @@ WideString CallFrame::PopText() {
   std::memset(work_, 0, static_cast<size_t>(units_) * sizeof(char16_t));
   PopString(work_, units_);
   return WideString::FromBounded(work_, static_cast<size_t>(units_));
+}
+
+int32_t CallFrame::PopNumber() {
+  if (g_stack_top == nullptr || *g_stack_top == nullptr) {
+    return 0;
+  }
+  char16_t number[kNumberBufferUnits] = {};
+  PopString(number, kNumberBufferUnits);
+  return ParseNumber(number);
+}
+
+void CallFrame::PushText(const WideString &text) {
+  PushString(text.data());
 }
 
 void CallFrame::PushNumber(int32_t value) {

@@ -5,10 +5,12 @@
 // The cell holds the top StackNode or null (empty stack); a null cell
 // address means there is no stack at all, so nothing is popped or pushed.
 // A node is a link followed by NUL-terminated UTF-16 text; nodes of our own
-// are 2 * string size + the link's size, zero-filled, from the installer's
-// allocator, and every popped node is freed by us, the installer's included.
+// are sizeof(StackNode) + string size units long, as the installer makes
+// its own, zero-filled, from the installer's allocator, and every popped
+// node is freed by us, the installer's included.
 //
-// Calls must not overlap: the recorded state below is process-wide.
+// Calls must not overlap: the string size and stack-top cell of the current
+// call are recorded process-wide.
 #pragma once
 
 #include <cstddef>
@@ -41,26 +43,18 @@ struct ExtraParameters {
 // Units a number argument is read from, its terminator included.
 constexpr int32_t kNumberBufferUnits = 128;
 
-// The two recorded values of the current call.
-int32_t RecordedStringSize();
-StackNode **RecordedStackTop();
-
-// Copies the top string into `buffer` (at most bound - 1 units, always
-// terminated; the bound is `max_length`, or the string size when 0) and
-// frees its node. With no stack or an empty stack the buffer is untouched.
-void PopString(char16_t *buffer, int32_t max_length);
-// Pops the top string and parses its first 127 units; 0 with nothing to pop.
-int32_t PopNumber();
 // Reads one number from the start of `text` (decimal with an optional "-",
 // "0x" hexadecimal, "0" octal), wrapping on 32 bits. Anything else is 0.
 int32_t ParseNumber(const char16_t *text);
-// Pushes a copy of `text` cut to string size - 1 units. Nothing happens with
-// no stack, or when the node cannot be allocated.
-void PushString(const char16_t *text);
 
 // One export's frame: records the call's state and owns its work buffer.
+// The export bodies (plugin/export_bodies.h) use only the members below
+// from ok() on, so another frame with the same members runs them too.
 class CallFrame {
 public:
+  // The frame's own string type, in which the searches work.
+  using NativeString = WideString;
+
   CallFrame(int32_t string_size, StackNode **stack_top, ExtraParameters *extra);
   ~CallFrame();
   CallFrame(const CallFrame &) = delete;
@@ -70,11 +64,21 @@ public:
   // and the export must neither pop nor push.
   bool ok() const { return work_ != nullptr; }
 
-  // Pops a string argument through the zeroed work buffer; a missing one is
-  // the empty string, never the previous argument.
+  // Pops a string argument through the zeroed work buffer, cut to string
+  // size - 1 units; a missing one is the empty string, never the previous
+  // argument.
   WideString PopText();
-  int32_t PopNumber() { return plugin::PopNumber(); }
-  void Push(const WideString &text) { PushString(text.data()); }
+  // The same string in the frame's own units: here they are UTF-16 already.
+  NativeString PopNative() { return PopText(); }
+  // Pops a number argument and parses its first 127 units; 0 when the stack
+  // has nothing to pop.
+  int32_t PopNumber();
+
+  // Pushes a copy cut to string size - 1 units. Nothing happens with no
+  // stack, or when the node cannot be allocated.
+  void PushText(const WideString &text);
+  void PushNative(const NativeString &text) { PushText(text); }
+  // Pushes the decimal text of `value` ("-1" for the index not found).
   void PushNumber(int32_t value);
 
 private:

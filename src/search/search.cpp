@@ -86,7 +86,7 @@ private:
 
 } // namespace
 
-int32_t FindCharPos(const WideString &haystack, const WideString &needle,
+int32_t FindFrom(const WideString &haystack, const WideString &needle,
                     int32_t start) {
   const int32_t h = LengthOf(haystack);
   const int32_t n = LengthOf(needle);
@@ -120,7 +120,7 @@ int32_t FindCharPos(const WideString &haystack, const WideString &needle,
   return kNotFound;
 }
 
-int32_t rFindCharPos(const WideString &haystack, const WideString &needle,
+int32_t FindLastFrom(const WideString &haystack, const WideString &needle,
                      int32_t start) {
   const int32_t h = LengthOf(haystack);
   const int32_t n = LengthOf(needle);
@@ -154,7 +154,7 @@ int32_t rFindCharPos(const WideString &haystack, const WideString &needle,
   return kNotFound;
 }
 
-WideString substr(const WideString &text, int32_t start, int32_t length) {
+WideString Substring(const WideString &text, int32_t start, int32_t length) {
   const int32_t h = LengthOf(text);
   if (start < 0) {
     start = 0;

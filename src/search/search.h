@@ -1,5 +1,8 @@
-// Index-based work on UTF-16 strings: indices and lengths count code units
-// from 0, texts compare unit by unit with no folding of any kind.
+// Index-based work on UTF-16 strings, the work of FindCharPos, rFindCharPos
+// and substr: indices and lengths count code units from 0, texts compare
+// unit by unit with no folding of any kind. The exports call these by the
+// frame's own string type, so a frame of another unit type finds overloads
+// of the same names.
 #pragma once
 
 #include <cstdint>
@@ -11,14 +14,14 @@ namespace vornelix::search {
 constexpr int32_t kNotFound = -1;
 
 // The first occurrence of `needle` in `haystack` at or after `start`.
-int32_t FindCharPos(const WideString &haystack, const WideString &needle,
+int32_t FindFrom(const WideString &haystack, const WideString &needle,
                     int32_t start);
 // The last occurrence of `needle` in `haystack` that starts at or before
 // `start`; a start of 0 or less searches from the end.
-int32_t rFindCharPos(const WideString &haystack, const WideString &needle,
+int32_t FindLastFrom(const WideString &haystack, const WideString &needle,
                      int32_t start);
 // At most `length` units of `text` from `start` (negative: 0). A length of 0
 // or less takes the rest; a start beyond the end gives "".
-WideString substr(const WideString &text, int32_t start, int32_t length);
+WideString Substring(const WideString &text, int32_t start, int32_t length);
 
 } // namespace vornelix::search

@@ -1,6 +1,6 @@
-// The URL encoder: every byte against the rule written out independently,
-// the known texts of the export through their GBK bytes, and the character
-// tests shown to ignore the run-time locale.
+// The URL encoder: every byte against the rule written out independently
+// and the character tests shown to ignore the run-time locale. The known
+// texts of the export are tests/plugin's.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -17,7 +17,6 @@ namespace {
 
 using test::Ascii;
 using test::Bytes;
-using test::Units;
 
 std::string Expected(uint8_t byte) {
   static const char kKept[] =
@@ -67,35 +66,6 @@ TEST(UrlEncodeBytes, ThreeCharactersForEveryEncodedByte) {
   EXPECT_EQ(encoded.size(), 3u * 342u);
   EXPECT_EQ(std::string(reinterpret_cast<const char *>(encoded.data()), 6),
             "%d6%d6");
-}
-
-TEST(UrlEncode, KnownTexts) {
-  const struct {
-    WideString text;
-    const char *result;
-  } rows[] = {
-      {W(u"a b"), "a+b"},
-      {W(u"x.y-z_1"), "x.y-z_1"},
-      {W(u"a/b?c=d&e"), "a%2fb%3fc%3dd%26e"},
-      {W(u"100%"), "100%25"},
-      {W(u"A+B"), "A%2bB"},
-      {W(u"~"), "%7e"},
-      {W(u"*'()!#"), "%2a%27%28%29%21%23"},
-      {Units({0x4E2D}), "%d6%d0"},
-      {Units({0x4F60, 0x597D, u' ', 0x4E16, 0x754C}),
-       "%c4%e3%ba%c3+%ca%c0%bd%e7"},
-      {Units({0x00E9}), "%a8%a6"},
-      {W(u"\t\r\n"), "+++"},
-      {Units({u'a', 0xD83D, 0xDE00}), ""}, // no GBK form: nothing
-      {WideString(), ""},
-  };
-  for (const auto &row : rows) {
-    WideString expected;
-    for (const char *p = row.result; *p != '\0'; ++p) {
-      expected.Append(static_cast<char16_t>(*p));
-    }
-    EXPECT_EQ(UrlEncode(row.text), expected) << Printable(row.text);
-  }
 }
 
 // Under a Latin-1 locale the run time's isalnum accepts bytes such as 0xE9;

@@ -34,7 +34,7 @@ void VORNELIX_CDECL ProbeExport VORNELIX_EXPORT_SIGNATURE {
   first.Append(second.data(), second.size());
   first.Append(u'|');
   first.Append(digits, static_cast<size_t>(length));
-  frame.Push(first);
+  frame.PushText(first);
 }
 
 // Pushes a result of `units` units after popping nothing.
@@ -42,7 +42,7 @@ template <size_t units>
 void VORNELIX_CDECL LongResultExport VORNELIX_EXPORT_SIGNATURE {
   CallFrame frame(string_size, stack_top, extra);
   if (frame.ok()) {
-    frame.Push(Repeat(u'r', units));
+    frame.PushText(Repeat(u'r', units));
   }
 }
 
@@ -56,7 +56,7 @@ void VORNELIX_CDECL LengthsExport VORNELIX_EXPORT_SIGNATURE {
     for (char c : lengths) {
       text.Append(static_cast<char16_t>(c));
     }
-    frame.Push(text);
+    frame.PushText(text);
   }
 }
 

@@ -1,5 +1,5 @@
 // The searches against a naive reference written straight from their
-// definitions, over every start on small alphabets, plus the cut of substr.
+// definitions, over every start on small alphabets, plus the cut of Substring.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -60,9 +60,9 @@ TEST(SearchTest, AgreesWithTheReferenceOnEveryStart) {
     WideString h = RandomText(random, 12);
     WideString n = RandomText(random, 4);
     for (int32_t s = -2; s <= static_cast<int32_t>(h.size()) + 2; ++s) {
-      ASSERT_EQ(FindCharPos(h, n, s), ReferenceFind(h, n, s))
+      ASSERT_EQ(FindFrom(h, n, s), ReferenceFind(h, n, s))
           << Printable(h) << " / " << Printable(n) << " from " << s;
-      ASSERT_EQ(rFindCharPos(h, n, s), ReferenceReverseFind(h, n, s))
+      ASSERT_EQ(FindLastFrom(h, n, s), ReferenceReverseFind(h, n, s))
           << Printable(h) << " / " << Printable(n) << " from " << s;
     }
   }
@@ -70,14 +70,14 @@ TEST(SearchTest, AgreesWithTheReferenceOnEveryStart) {
 
 TEST(SearchTest, ExtremeStartsNeitherOverflowNorMatch) {
   const WideString h = W(u"hello");
-  EXPECT_EQ(FindCharPos(h, W(u"o"), INT32_MAX), kNotFound);
-  EXPECT_EQ(FindCharPos(h, W(u""), INT32_MAX), kNotFound);
-  EXPECT_EQ(FindCharPos(h, W(u"h"), INT32_MIN), kNotFound);
-  EXPECT_EQ(rFindCharPos(h, W(u"h"), INT32_MAX), 0);
-  EXPECT_EQ(rFindCharPos(h, W(u""), INT32_MIN), 5);
-  EXPECT_EQ(substr(h, INT32_MAX, INT32_MAX), W(u""));
-  EXPECT_EQ(substr(h, INT32_MIN, INT32_MIN), h);
-  EXPECT_EQ(substr(h, 4, INT32_MAX), W(u"o"));
+  EXPECT_EQ(FindFrom(h, W(u"o"), INT32_MAX), kNotFound);
+  EXPECT_EQ(FindFrom(h, W(u""), INT32_MAX), kNotFound);
+  EXPECT_EQ(FindFrom(h, W(u"h"), INT32_MIN), kNotFound);
+  EXPECT_EQ(FindLastFrom(h, W(u"h"), INT32_MAX), 0);
+  EXPECT_EQ(FindLastFrom(h, W(u""), INT32_MIN), 5);
+  EXPECT_EQ(Substring(h, INT32_MAX, INT32_MAX), W(u""));
+  EXPECT_EQ(Substring(h, INT32_MIN, INT32_MIN), h);
+  EXPECT_EQ(Substring(h, 4, INT32_MAX), W(u"o"));
 }
 
 TEST(SearchTest, SubstrTakesAtMostLengthUnitsFromStart) {
@@ -90,7 +90,7 @@ TEST(SearchTest, SubstrTakesAtMostLengthUnitsFromStart) {
       {2, 100, u"llo"}, {5, 2, u""},     {6, 2, u""},      {0, 5, u"hello"},
   };
   for (const Case &c : cases) {
-    EXPECT_EQ(substr(h, c.start, c.length), W(c.piece))
+    EXPECT_EQ(Substring(h, c.start, c.length), W(c.piece))
         << c.start << ", " << c.length;
   }
 }

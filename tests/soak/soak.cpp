@@ -16,7 +16,7 @@
 //
 // The loader knows the plug-in only through its exports and the installer's
 // stack layout, which it builds itself with GlobalAlloc, as the installer
-// does; it shares no code with the library.
+// does; of the library it reads only the export table's constants.
 #include <windows.h>
 #include <psapi.h>
 
@@ -27,7 +27,12 @@
 #include <string>
 #include <vector>
 
+#include "plugin/export_table.h"
+
 namespace {
+
+using vornelix::plugin::kExportCount;
+using vornelix::plugin::kExportTable;
 
 // The installer's side of the plug-in interface.
 struct Node {
@@ -49,16 +54,11 @@ struct ExtraParameters {
 
 using Export = void(__cdecl *)(HWND, int, wchar_t *, Node **, ExtraParameters *);
 
-const char *const kExportNames[] = {"GbkToUtf8",           "Utf8ToGbk",
-                                    "UrlEncode",           "AES_ECB_128_Encrypt",
-                                    "AES_ECB_128_Decrypt", "FindCharPos",
-                                    "rFindCharPos",        "substr"};
-constexpr int kExportCount = 8;
 Export g_exports[kExportCount];
 
-int ExportIndex(const char *name) {
-  for (int i = 0; i < kExportCount; ++i) {
-    if (std::strcmp(kExportNames[i], name) == 0) {
+size_t ExportIndex(const char *name) {
+  for (size_t i = 0; i < kExportCount; ++i) {
+    if (std::strcmp(kExportTable[i].name, name) == 0) {
       return i;
     }
   }
@@ -236,7 +236,7 @@ void RunCase(const Case &c, int node_size, int string_size, bool null_cell,
                                  null_cell ? nullptr : stack.Cell(), &extra);
   ++totals.calls;
 
-  const bool no_buffer = string_size < 1 || string_size > 0x3FFFFFFF;
+  const bool no_buffer = string_size < 1 || string_size > vornelix::plugin::kMaxStringSize;
   if ((flags.exec_error != 0) != no_buffer) {
     Fail(totals, "error flag", c, string_size);
   }
@@ -332,11 +332,11 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "cannot load %s (error %lu)\n", argv[1], GetLastError());
     return 2;
   }
-  for (int i = 0; i < kExportCount; ++i) {
+  for (size_t i = 0; i < kExportCount; ++i) {
     g_exports[i] = reinterpret_cast<Export>(
-        reinterpret_cast<void *>(GetProcAddress(library, kExportNames[i])));
+        reinterpret_cast<void *>(GetProcAddress(library, kExportTable[i].name)));
     if (g_exports[i] == nullptr) {
-      std::fprintf(stderr, "no export %s\n", kExportNames[i]);
+      std::fprintf(stderr, "no export %s\n", kExportTable[i].name);
       return 2;
     }
   }
@@ -348,6 +348,16 @@ int main(int argc, char **argv) {
   std::vector<Case> cases[3];
   for (int s = 0; s < 3; ++s) {
     cases[s] = MakeCases(sizes[s]);
+    // A sentinel below the arguments is the node below the result only when
+    // the case gives every argument its export pops.
+    for (const Case &c : cases[s]) {
+      const size_t pops = kExportTable[ExportIndex(c.name)].pop_count;
+      if (c.sentinel ? c.args.size() != pops : c.args.size() >= pops) {
+        std::fprintf(stderr, "case of %s: %zu arguments for %zu pops\n", c.name,
+                     c.args.size(), pops);
+        return 2;
+      }
+    }
   }
   const std::vector<Case> tiny = MakeCases(64);
 

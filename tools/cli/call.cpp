@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "errors.h"
 #include "io.h"
+#include "plugin/export_table.h"
 #include "plugin/exports.h"
 #include "plugin/installer_stack.h"
 #include "utf8.h"
@@ -14,32 +15,34 @@
 namespace vornelix::cli {
 namespace {
 
-// How many arguments each export pops: a script that pushes more leaves
-// the rest on the stack below the result.
-int ArgumentCount(const std::string &name) {
-  if (name == "AES_ECB_128_Encrypt" || name == "AES_ECB_128_Decrypt") {
-    return 2;
-  }
-  if (name == "FindCharPos" || name == "rFindCharPos" || name == "substr") {
-    return 3;
-  }
-  return 1;
-}
-
-bool TakesKey(const std::string &name) {
-  return ArgumentCount(name) == 2;
-}
-
 std::string ExportNames() {
   std::string names;
-  for (const plugin::ExportEntry &entry : plugin::kExports) {
+  for (const plugin::ExportFacts &facts : plugin::kExportTable) {
     names += names.empty() ? "" : ", ";
-    names += entry.name;
+    names += facts.name;
   }
   return names;
 }
 
 } // namespace
+
+std::string CallExportListing() {
+  std::string listing;
+  for (const plugin::ExportFacts &facts : plugin::kExportTable) {
+    const size_t shown = plugin::TakesKey(facts) ? 1 : facts.pop_count;
+    std::string line = std::string("  ") + facts.name;
+    std::string closing;
+    for (size_t i = 0; i < shown; ++i) {
+      line += i == 0 ? " " : " [";
+      closing += i == 0 ? "" : "]";
+      for (const char *c = facts.pops[i].name; *c != '\0'; ++c) {
+        line += static_cast<char>(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c);
+      }
+    }
+    listing += line + closing + "\n";
+  }
+  return listing;
+}
 
 int Call(const CommandLine &line) {
   if (line.operands.empty()) {
@@ -51,19 +54,21 @@ int Call(const CommandLine &line) {
     throw UsageError("there is no export " + name + "; the exports are " +
                      ExportNames() + " (the names are case-sensitive)");
   }
+  const plugin::ExportFacts &facts = *plugin::FindExportFacts(name.c_str());
+  const bool takes_key = plugin::TakesKey(facts);
   const size_t argument_count = line.operands.size() - 1;
-  if (TakesKey(name) && argument_count > 1) {
+  if (takes_key && argument_count > 1) {
     throw UsageError(
         name + " takes its key from --key-file FILE or VORNELIX_KEY, never "
                "from the command line, where every user of the machine can "
                "read it; give only the text");
   }
-  if (!TakesKey(name) && line.key_file_given) {
+  if (!takes_key && line.key_file_given) {
     throw UsageError(name + " takes no key");
   }
   bool key_given = false;
   const WideString key =
-      TakesKey(name) ? LoadKey(line, &key_given) : WideString();
+      takes_key ? LoadKey(line, &key_given) : WideString();
 
   plugin::InstallerStack stack(line.string_size);
   // The script's Push order: the last argument first, so that the first
@@ -85,7 +90,9 @@ int Call(const CommandLine &line) {
     }
   }
   const size_t depth = stack.Depth();
-  const size_t pops = static_cast<size_t>(ArgumentCount(name));
+  // A script that pushes more than the export pops leaves the rest on the
+  // stack below the result.
+  const size_t pops = facts.pop_count;
 
   stack.Call(function);
   if (stack.error_flag()) {

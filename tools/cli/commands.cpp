@@ -7,10 +7,9 @@
 #include "crypto/ecb.h"
 #include "diagnose.h"
 #include "encoding/codepage.h"
-#include "encoding/gbk_utf8.h"
-#include "encoding/url_encode.h"
 #include "errors.h"
 #include "io.h"
+#include "plugin/export_work.h"
 #include "utf8.h"
 
 namespace vornelix::cli {
@@ -334,7 +333,7 @@ int Decrypt(const CommandLine &line) {
 
 int GbkToUtf8Text(const CommandLine &line) {
   const WideString text = LoadText(line, "the text");
-  const WideString result = encoding::GbkToUtf8(text);
+  const WideString result = plugin::Utf8CarrierOf(text);
   if (result.empty() && !text.empty()) {
     const ByteString gbk =
         ToGbk(text, "the text", "the plug-in returns \"\" for it");
@@ -388,14 +387,14 @@ int Utf8ToGbkText(const CommandLine &line) {
           ", which code page 936 cannot hold; the plug-in writes \"?\" for it");
     }
   }
-  WriteResult(line, encoding::Utf8ToGbk(carrier));
+  WriteResult(line, plugin::TextOfUtf8Carrier(carrier));
   return 0;
 }
 
 int UrlEncodeText(const CommandLine &line) {
   const WideString text = LoadText(line, "the text");
   ToGbk(text, "the text", "the plug-in returns \"\" for it");
-  WriteResult(line, encoding::UrlEncode(text));
+  WriteResult(line, plugin::PercentEncodeText(text));
   return 0;
 }
 

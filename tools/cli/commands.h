@@ -37,6 +37,10 @@ int GbkToUtf8Text(const CommandLine &line);
 int Utf8ToGbkText(const CommandLine &line);
 int UrlEncodeText(const CommandLine &line);
 int Call(const CommandLine &line);
+// One line per export for `call --help`: its name and what it pops, top
+// first, the key of the cipher exports left out (it never comes from the
+// command line).
+std::string CallExportListing();
 
 // The key from --key-file (UTF-8, one trailing newline dropped) or else
 // from VORNELIX_KEY. `*given` tells whether there was either; without one

@@ -10,6 +10,7 @@
 
 #include "commands.h"
 #include "errors.h"
+#include "plugin/export_table.h"
 
 namespace {
 
@@ -44,12 +45,9 @@ const char kCallHelp[] =
     "string it pushed is printed, whatever it is (\"\" included). Everything\n"
     "after EXPORT is an argument, even when it begins with \"-\".\n"
     "\n"
-    "Exports and what they pop (top first):\n"
-    "  GbkToUtf8 TEXT                 UrlEncode TEXT\n"
-    "  Utf8ToGbk CARRIER              substr TEXT [START [LENGTH]]\n"
-    "  FindCharPos HAYSTACK [NEEDLE [START]]\n"
-    "  rFindCharPos HAYSTACK [NEEDLE [START]]\n"
-    "  AES_ECB_128_Encrypt TEXT       AES_ECB_128_Decrypt BASE64\n"
+    "Exports and what they pop (top first):\n";
+// Then the exports, one a line (CallExportListing), then this.
+const char kCallHelpTail[] =
     "Missing arguments are missing on the stack too (a string reads as \"\", a\n"
     "number as 0). The two AES exports take their key, pushed below the text,\n"
     "from --key-file or VORNELIX_KEY, never from the command line; with neither,\n"
@@ -152,10 +150,12 @@ struct Command {
   int (*run)(const CommandLine &);
   const char *help;
   bool takes_key;
+  // After the help, for `call`: the exports' listing and the rest.
+  const char *help_tail = nullptr;
 };
 
 const Command kCommands[] = {
-    {"call", vornelix::cli::Call, kCallHelp, true},
+    {"call", vornelix::cli::Call, kCallHelp, true, kCallHelpTail},
     {"encrypt", vornelix::cli::Encrypt, kEncryptHelp, true},
     {"decrypt", vornelix::cli::Decrypt, kDecryptHelp, true},
     {"gbk-to-utf8", vornelix::cli::GbkToUtf8Text, kGbkToUtf8Help, false},
@@ -164,7 +164,7 @@ const Command kCommands[] = {
 };
 
 // The largest string size whose work buffer the plug-in's frame accepts.
-constexpr long kMaxStringSize = 0x3FFFFFFF;
+constexpr long kMaxStringSize = vornelix::plugin::kMaxStringSize;
 
 int32_t ParseStringSize(const std::string &text) {
   char *end = nullptr;
@@ -283,6 +283,10 @@ int main(int argc, char **argv) {
     CommandLine line;
     if (!Parse(*command, argc, argv, &line)) {
       (void)std::fputs(command->help, stdout);
+      if (command->help_tail != nullptr) {
+        (void)std::fputs(vornelix::cli::CallExportListing().c_str(), stdout);
+        (void)std::fputs(command->help_tail, stdout);
+      }
       return 0;
     }
     return command->run(line);

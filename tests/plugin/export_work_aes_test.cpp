@@ -1,7 +1,8 @@
-// Proves the work of the two cipher exports on UTF-16 text: code page 936
-// on the way in and out, the empty-key pass-through, the 16-byte key limit
-// counted in code page 936 bytes, and every refusal showing as "".
-#include "crypto/aes_exports.h"
+// Proves the work of the two cipher exports on UTF-16 text (EncryptText,
+// DecryptText): code page 936 on the way in and out, the empty-key
+// pass-through, the 16-byte key limit counted in code page 936 bytes, and
+// every refusal showing as "".
+#include "plugin/export_work.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 
 #include "support/text.h"
 
-namespace vornelix::crypto {
+namespace vornelix::plugin {
 namespace {
 
 // U+4E2D and U+6587 are two bytes each in code page 936 (D6D0, CEC4).
@@ -33,20 +34,20 @@ WideString Concat(const WideString &a, const WideString &b) {
 // bytes at all.
 const WideString kNotInCodePage = W(u"ab\xd800z");
 
-TEST(AesExportsTest, KnownAnswers) {
+TEST(CipherTextWorkTest, KnownAnswers) {
   // printf Hello | openssl enc -aes-128-ecb -a -A -K 6b6579 (zero-padded)
-  EXPECT_EQ(AES_ECB_128_Encrypt(W(u"Hello"), W(u"key")),
+  EXPECT_EQ(EncryptText(W(u"Hello"), W(u"key")),
             W(u"9klyKaoEyNoLv7e47S2mTA=="));
-  EXPECT_EQ(AES_ECB_128_Decrypt(W(u"9klyKaoEyNoLv7e47S2mTA=="), W(u"key")),
+  EXPECT_EQ(DecryptText(W(u"9klyKaoEyNoLv7e47S2mTA=="), W(u"key")),
             W(u"Hello"));
   // The same over the GBK bytes: text d6d0cec4cec4b1be, key c3dcd4bf.
   const WideString text = W(u"\u4e2d\u6587\u6587\u672c");
   const WideString key = W(u"\u5bc6\u94a5");
-  EXPECT_EQ(AES_ECB_128_Encrypt(text, key), W(u"Dm4GCUp9v62kHIy4Q89FJg=="));
-  EXPECT_EQ(AES_ECB_128_Decrypt(W(u"Dm4GCUp9v62kHIy4Q89FJg=="), key), text);
+  EXPECT_EQ(EncryptText(text, key), W(u"Dm4GCUp9v62kHIy4Q89FJg=="));
+  EXPECT_EQ(DecryptText(W(u"Dm4GCUp9v62kHIy4Q89FJg=="), key), text);
 }
 
-TEST(AesExportsTest, LengthsOfTheBase64Text) {
+TEST(CipherTextWorkTest, LengthsOfTheBase64Text) {
   const WideString key = W(u"k");
   struct Row {
     WideString text;
@@ -63,7 +64,7 @@ TEST(AesExportsTest, LengthsOfTheBase64Text) {
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.text.size());
-    const WideString base64 = AES_ECB_128_Encrypt(row.text, key);
+    const WideString base64 = EncryptText(row.text, key);
     EXPECT_EQ(base64.size(), row.length);
     for (size_t i = 0; i < base64.size(); ++i) {
       const char16_t c = base64[i];
@@ -72,11 +73,11 @@ TEST(AesExportsTest, LengthsOfTheBase64Text) {
                   c == u'=')
           << Printable(base64);
     }
-    EXPECT_EQ(AES_ECB_128_Decrypt(base64, key), row.text);
+    EXPECT_EQ(DecryptText(base64, key), row.text);
   }
 }
 
-TEST(AesExportsTest, RoundTrips) {
+TEST(CipherTextWorkTest, RoundTrips) {
   const WideString texts[] = {
       W(u"x"), W(u"plain ASCII with spaces and symbols !@#$%^&*()"),
       Concat(W(u"mixed "), Chinese(11)), Chinese(40), Repeat(u'z', 300)};
@@ -85,26 +86,26 @@ TEST(AesExportsTest, RoundTrips) {
   for (const WideString &text : texts) {
     for (const WideString &key : keys) {
       SCOPED_TRACE(Printable(text) + " / " + Printable(key));
-      EXPECT_EQ(AES_ECB_128_Decrypt(AES_ECB_128_Encrypt(text, key), key), text);
+      EXPECT_EQ(DecryptText(EncryptText(text, key), key), text);
     }
   }
 }
 
-TEST(AesExportsTest, NoKeyBytesPassTheDataThrough) {
+TEST(CipherTextWorkTest, NoKeyBytesPassTheDataThrough) {
   const WideString no_keys[] = {W(u""), kNotInCodePage};
   for (const WideString &key : no_keys) {
     SCOPED_TRACE(Printable(key));
-    EXPECT_EQ(AES_ECB_128_Encrypt(W(u"plain text"), key), W(u"plain text"));
-    EXPECT_EQ(AES_ECB_128_Decrypt(W(u"9klyKaoEyNoLv7e47S2mTA=="), key),
+    EXPECT_EQ(EncryptText(W(u"plain text"), key), W(u"plain text"));
+    EXPECT_EQ(DecryptText(W(u"9klyKaoEyNoLv7e47S2mTA=="), key),
               W(u"9klyKaoEyNoLv7e47S2mTA=="));
-    EXPECT_EQ(AES_ECB_128_Encrypt(Chinese(3), key), Chinese(3));
+    EXPECT_EQ(EncryptText(Chinese(3), key), Chinese(3));
     // The data's own trip through the code page fails: "".
-    EXPECT_EQ(AES_ECB_128_Encrypt(kNotInCodePage, key), W(u""));
-    EXPECT_EQ(AES_ECB_128_Decrypt(kNotInCodePage, key), W(u""));
+    EXPECT_EQ(EncryptText(kNotInCodePage, key), W(u""));
+    EXPECT_EQ(DecryptText(kNotInCodePage, key), W(u""));
   }
 }
 
-TEST(AesExportsTest, KeyLimitCountsCodePageBytes) {
+TEST(CipherTextWorkTest, KeyLimitCountsCodePageBytes) {
   struct Row {
     const char *label;
     WideString key;
@@ -120,23 +121,23 @@ TEST(AesExportsTest, KeyLimitCountsCodePageBytes) {
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.label);
-    const WideString base64 = AES_ECB_128_Encrypt(W(u"text"), row.key);
+    const WideString base64 = EncryptText(W(u"text"), row.key);
     if (row.accepted) {
       EXPECT_EQ(base64.size(), 24u);
-      EXPECT_EQ(AES_ECB_128_Decrypt(base64, row.key), W(u"text"));
+      EXPECT_EQ(DecryptText(base64, row.key), W(u"text"));
     } else {
       EXPECT_EQ(base64, W(u""));
       // Refused for decryption as well, whatever the text.
-      EXPECT_EQ(AES_ECB_128_Decrypt(AES_ECB_128_Encrypt(W(u"text"), W(u"k")),
+      EXPECT_EQ(DecryptText(EncryptText(W(u"text"), W(u"k")),
                                     row.key),
                 W(u""));
     }
   }
 }
 
-TEST(AesExportsTest, RefusalsGiveTheEmptyString) {
+TEST(CipherTextWorkTest, RefusalsGiveTheEmptyString) {
   const WideString key = W(u"key");
-  const WideString valid = AES_ECB_128_Encrypt(W(u"some text"), key);
+  const WideString valid = EncryptText(W(u"some text"), key);
   ASSERT_EQ(valid.size(), 24u);
   const WideString cases[] = {
       W(u""),                                           // empty text
@@ -151,24 +152,24 @@ TEST(AesExportsTest, RefusalsGiveTheEmptyString) {
   };
   for (const WideString &text : cases) {
     SCOPED_TRACE(Printable(text));
-    EXPECT_EQ(AES_ECB_128_Decrypt(text, key), W(u""));
+    EXPECT_EQ(DecryptText(text, key), W(u""));
   }
 }
 
-TEST(AesExportsTest, TextOutsideTheCodePageEncryptsAsEmpty) {
+TEST(CipherTextWorkTest, TextOutsideTheCodePageEncryptsAsEmpty) {
   const WideString key = W(u"key");
-  const WideString empty_cipher = AES_ECB_128_Encrypt(W(u""), key);
+  const WideString empty_cipher = EncryptText(W(u""), key);
   EXPECT_EQ(empty_cipher.size(), 24u);
-  EXPECT_EQ(AES_ECB_128_Encrypt(kNotInCodePage, key), empty_cipher);
-  EXPECT_EQ(AES_ECB_128_Decrypt(empty_cipher, key), W(u""));
+  EXPECT_EQ(EncryptText(kNotInCodePage, key), empty_cipher);
+  EXPECT_EQ(DecryptText(empty_cipher, key), W(u""));
 }
 
-TEST(AesExportsTest, WrongKeyGivesOtherTextOrNothing) {
+TEST(CipherTextWorkTest, WrongKeyGivesOtherTextOrNothing) {
   const WideString base64 =
-      AES_ECB_128_Encrypt(W(u"a secret of some length"), W(u"right"));
-  const WideString wrong = AES_ECB_128_Decrypt(base64, W(u"wrong"));
+      EncryptText(W(u"a secret of some length"), W(u"right"));
+  const WideString wrong = DecryptText(base64, W(u"wrong"));
   EXPECT_NE(wrong, W(u"a secret of some length"));
 }
 
 } // namespace
-} // namespace vornelix::crypto
+} // namespace vornelix::plugin

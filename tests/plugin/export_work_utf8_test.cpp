@@ -1,16 +1,17 @@
-// GbkToUtf8 and Utf8ToGbk: the examples of what they give under ANSI code
-// page 936 and 1252, and, under 936, a property over fixed-seed random
-// texts: a text passes exactly when its UTF-8 bytes pair up as code page
-// 936, the result carries those bytes, and Utf8ToGbk undoes it.
+// The work of GbkToUtf8 and Utf8ToGbk (Utf8CarrierOf, TextOfUtf8Carrier):
+// the examples of what they give under ANSI code page 936 and 1252, and,
+// under 936, a property over fixed-seed random texts: a text passes exactly
+// when its UTF-8 bytes pair up as code page 936, the result carries those
+// bytes, and TextOfUtf8Carrier undoes it.
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "encoding/codepage.h"
-#include "encoding/gbk_utf8.h"
 #include "platform/code_page_test_util.h"
+#include "plugin/export_work.h"
 
-namespace vornelix::encoding {
+namespace vornelix::plugin {
 namespace {
 
 using test::Bytes;
@@ -42,7 +43,7 @@ TEST_F(Under936, GbkToUtf8KnownTexts) {
       {WideString(), WideString()},
   };
   for (const auto &row : rows) {
-    EXPECT_EQ(GbkToUtf8(row.text), row.result) << Printable(row.text);
+    EXPECT_EQ(Utf8CarrierOf(row.text), row.result) << Printable(row.text);
   }
 }
 
@@ -61,7 +62,7 @@ TEST_F(Under936, Utf8ToGbkKnownTexts) {
       {WideString(), WideString()},
   };
   for (const auto &row : rows) {
-    EXPECT_EQ(Utf8ToGbk(row.carrier), row.result) << Printable(row.carrier);
+    EXPECT_EQ(TextOfUtf8Carrier(row.carrier), row.result) << Printable(row.carrier);
   }
 }
 
@@ -122,14 +123,14 @@ TEST_F(Under936, RandomTextsPassExactlyWhenTheirUtf8PairsUp) {
       text.Append(alphabet[pick(random)]);
     }
     const ByteString utf8 = Utf8Of(text);
-    const WideString carrier = GbkToUtf8(text);
+    const WideString carrier = Utf8CarrierOf(text);
     ASSERT_EQ(!carrier.empty(), PairsUpAs936(utf8)) << Printable(text);
     if (carrier.empty()) {
       continue;
     }
     ++passed;
-    ASSERT_EQ(WideToGbk(carrier), utf8) << Printable(text);
-    ASSERT_EQ(Utf8ToGbk(carrier), text) << Printable(text);
+    ASSERT_EQ(encoding::WideToGbk(carrier), utf8) << Printable(text);
+    ASSERT_EQ(TextOfUtf8Carrier(carrier), text) << Printable(text);
   }
   EXPECT_GT(passed, 300) << "the alphabet should let a fair share through";
 }
@@ -142,11 +143,11 @@ TEST(Under1252, BothDirections) {
   // whose UTF-8 form read as code page 936 is U+811B U+832B U+6F5E U+8119.
   const WideString text = Units({0x4F60, 0x597D});
   const WideString carrier = Units({0x811B, 0x832B, 0x6F5E, 0x8119});
-  EXPECT_EQ(GbkToUtf8(text), carrier);
-  EXPECT_EQ(Utf8ToGbk(carrier), text);
-  EXPECT_EQ(GbkToUtf8(W(u"abc")), W(u"abc"));
-  EXPECT_EQ(Utf8ToGbk(W(u"abc")), W(u"abc"));
+  EXPECT_EQ(Utf8CarrierOf(text), carrier);
+  EXPECT_EQ(TextOfUtf8Carrier(carrier), text);
+  EXPECT_EQ(Utf8CarrierOf(W(u"abc")), W(u"abc"));
+  EXPECT_EQ(TextOfUtf8Carrier(W(u"abc")), W(u"abc"));
 }
 
 } // namespace
-} // namespace vornelix::encoding
+} // namespace vornelix::plugin

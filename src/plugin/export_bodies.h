@@ -1,0 +1,94 @@
+// What each export does between its frame's pops and its one push, for any
+// frame that offers these members (a template parameter, no virtuals):
+//
+//   bool ok() const;                    the work buffer was had
+//   WideString PopText();               the next string, as UTF-16 text
+//   NativeString PopNative();           the same in the frame's own units
+//   int32_t PopNumber();                the next number (0 when missing)
+//   void PushText(const WideString &);  the result, from UTF-16 text
+//   void PushNative(const NativeString &);
+//   void PushNumber(int32_t);           the result as decimal text
+//   using NativeString = ...;           WideString or ByteString
+//
+// The searches work on the frame's own strings, so that a frame of byte
+// strings searches its bytes; everything else goes through UTF-16 text.
+// Each body pops in the order kExportTable gives (tests/plugin holds them
+// to it) and pushes exactly once; it is called only when ok() holds.
+#pragma once
+
+#include <cstdint>
+
+#include "common/basic_string.h"
+#include "plugin/export_table.h"
+#include "plugin/export_work.h"
+#include "search/search.h"
+
+namespace vornelix::plugin {
+
+template <typename Frame> void RunGbkToUtf8(Frame &frame) {
+  const WideString text = frame.PopText();
+  frame.PushText(Utf8CarrierOf(text));
+}
+
+template <typename Frame> void RunUtf8ToGbk(Frame &frame) {
+  const WideString carrier = frame.PopText();
+  frame.PushText(TextOfUtf8Carrier(carrier));
+}
+
+template <typename Frame> void RunUrlEncode(Frame &frame) {
+  const WideString text = frame.PopText();
+  frame.PushText(PercentEncodeText(text));
+}
+
+template <typename Frame> void RunAesEcb128Encrypt(Frame &frame) {
+  const WideString text = frame.PopText();
+  const WideString key = frame.PopText();
+  frame.PushText(EncryptText(text, key));
+}
+
+template <typename Frame> void RunAesEcb128Decrypt(Frame &frame) {
+  const WideString base64 = frame.PopText();
+  const WideString key = frame.PopText();
+  frame.PushText(DecryptText(base64, key));
+}
+
+template <typename Frame> void RunFindCharPos(Frame &frame) {
+  const typename Frame::NativeString haystack = frame.PopNative();
+  const typename Frame::NativeString needle = frame.PopNative();
+  const int32_t start = frame.PopNumber();
+  frame.PushNumber(search::FindFrom(haystack, needle, start));
+}
+
+template <typename Frame> void RunRFindCharPos(Frame &frame) {
+  const typename Frame::NativeString haystack = frame.PopNative();
+  const typename Frame::NativeString needle = frame.PopNative();
+  const int32_t start = frame.PopNumber();
+  frame.PushNumber(search::FindLastFrom(haystack, needle, start));
+}
+
+template <typename Frame> void RunSubstr(Frame &frame) {
+  const typename Frame::NativeString text = frame.PopNative();
+  const int32_t start = frame.PopNumber();
+  const int32_t length = frame.PopNumber();
+  frame.PushNative(search::Substring(text, start, length));
+}
+
+// Every body for one frame type, in the order of kExportTable.
+template <typename Frame> struct ExportBody {
+  const char *name;
+  void (*run)(Frame &);
+};
+
+template <typename Frame>
+inline constexpr ExportBody<Frame> kExportBodies[kExportCount] = {
+    {"GbkToUtf8", &RunGbkToUtf8<Frame>},
+    {"Utf8ToGbk", &RunUtf8ToGbk<Frame>},
+    {"UrlEncode", &RunUrlEncode<Frame>},
+    {"AES_ECB_128_Encrypt", &RunAesEcb128Encrypt<Frame>},
+    {"AES_ECB_128_Decrypt", &RunAesEcb128Decrypt<Frame>},
+    {"FindCharPos", &RunFindCharPos<Frame>},
+    {"rFindCharPos", &RunRFindCharPos<Frame>},
+    {"substr", &RunSubstr<Frame>},
+};
+
+} // namespace vornelix::plugin

@@ -1,0 +1,118 @@
+// The export table against the exports: every body pops exactly the
+// table's values in the table's order and pushes once, of the table's
+// kind (seen through a frame that records what is asked of it), and every
+// export of the DLL's list pops as many nodes as its row says.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "plugin/export_bodies.h"
+#include "plugin/export_table.h"
+#include "plugin/exports.h"
+#include "plugin/installer_stack.h"
+#include "support/text.h"
+
+namespace vornelix::plugin {
+namespace {
+
+// A frame with the members the bodies use, that writes down each pop and
+// push: "s" for a string popped as text, "n" for one popped in the
+// frame's own units, "#" for a number; then ">s" or ">#" for the push.
+class RecordingFrame {
+public:
+  using NativeString = WideString;
+
+  bool ok() const { return true; }
+  WideString PopText() {
+    log_ += "s";
+    return Argument();
+  }
+  NativeString PopNative() {
+    log_ += "n";
+    return Argument();
+  }
+  int32_t PopNumber() {
+    log_ += "#";
+    return 1;
+  }
+  void PushText(const WideString &) { log_ += ">s"; }
+  void PushNative(const NativeString &) { log_ += ">s"; }
+  void PushNumber(int32_t) { log_ += ">#"; }
+
+  const std::string &log() const { return log_; }
+
+private:
+  // Distinct short strings, so that every body's work runs on real text.
+  WideString Argument() {
+    WideString text = W(u"abc");
+    text.Append(static_cast<char16_t>(u'0' + log_.size()));
+    return text;
+  }
+  std::string log_;
+};
+
+// The log the table's row predicts, strings taken either way.
+std::string Expected(const ExportFacts &facts) {
+  std::string log;
+  for (size_t i = 0; i < facts.pop_count; ++i) {
+    log += facts.pops[i].kind == ValueKind::kNumber ? "#" : "s";
+  }
+  log += facts.pushes == ValueKind::kNumber ? ">#" : ">s";
+  return log;
+}
+
+TEST(ExportTableTest, EveryBodyPopsAndPushesAsItsRowSays) {
+  for (size_t i = 0; i < kExportCount; ++i) {
+    const ExportFacts &facts = kExportTable[i];
+    ASSERT_STREQ(kExportBodies<RecordingFrame>[i].name, facts.name);
+    RecordingFrame frame;
+    kExportBodies<RecordingFrame>[i].run(frame);
+    std::string log = frame.log();
+    for (char &c : log) {
+      c = c == 'n' ? 's' : c;
+    }
+    EXPECT_EQ(log, Expected(facts)) << facts.name;
+  }
+}
+
+// The searches work in the frame's own units, so that a frame of byte
+// strings searches its bytes; the rest always take UTF-16 text.
+TEST(ExportTableTest, OnlyTheSearchesUseTheFramesOwnStrings) {
+  for (size_t i = 0; i < kExportCount; ++i) {
+    RecordingFrame frame;
+    kExportBodies<RecordingFrame>[i].run(frame);
+    const char *name = kExportTable[i].name;
+    const bool search = std::strcmp(name, "FindCharPos") == 0 ||
+                        std::strcmp(name, "rFindCharPos") == 0 ||
+                        std::strcmp(name, "substr") == 0;
+    const std::string pops = frame.log().substr(0, frame.log().find('>'));
+    const char wrong = search ? 's' : 'n';
+    EXPECT_EQ(pops.find(wrong), std::string::npos) << name << ": " << pops;
+  }
+}
+
+TEST(ExportTableTest, EveryExportPopsItsRowsCountAndNoMore) {
+  for (const ExportEntry &entry : kExports) {
+    ASSERT_NE(entry.facts, nullptr) << entry.name;
+    EXPECT_STREQ(entry.name, entry.facts->name);
+    EXPECT_EQ(FindExportFacts(entry.name), entry.facts);
+    InstallerStack stack;
+    stack.Push(u"sentinel");
+    StackNode *sentinel = stack.Top();
+    for (size_t k = 0; k < entry.facts->pop_count; ++k) {
+      stack.Push(u"7");
+    }
+    stack.Call(entry.function);
+    EXPECT_EQ(stack.Depth(), 2u) << entry.name;
+    ASSERT_NE(stack.Top(), nullptr) << entry.name;
+    EXPECT_EQ(stack.Top()->next, sentinel) << entry.name;
+  }
+  EXPECT_EQ(FindExportFacts("substr")->pop_count, 3u);
+  EXPECT_EQ(FindExportFacts("Substr"), nullptr);
+  EXPECT_TRUE(TakesKey(*FindExportFacts("AES_ECB_128_Decrypt")));
+  EXPECT_FALSE(TakesKey(*FindExportFacts("FindCharPos")));
+}
+
+} // namespace
+} // namespace vornelix::plugin
