@@ -68,6 +68,8 @@ inline void FrameAlone VORNELIX_EXPORT_SIGNATURE {
   }
 }
 
-inline void SetFramePops(const CallCase &c) { g_frame_pops = &c.Facts(); }
+inline void SetFramePops(const CallCase &c) {
+  g_frame_pops = &c.Facts();
+}
 
 } // namespace vornelix::bench

@@ -115,14 +115,10 @@ inline std::vector<CallCase> CallCases(const Caller &call) {
     cases.push_back({"GbkToUtf8", label, s, {source}});
     cases.push_back({"Utf8ToGbk", label, s, {carrier}});
     cases.push_back({"UrlEncode", label, s, {text}});
-    cases.push_back(
-        {"AES_ECB_128_Encrypt", label, s, {plain, key}});
-    cases.push_back(
-        {"AES_ECB_128_Decrypt", label, s, {cipher, key}});
-    cases.push_back(
-        {"FindCharPos", label, s, {text, find_needle, u"0"}});
-    cases.push_back(
-        {"rFindCharPos", label, s, {text, rfind_needle, u"0"}});
+    cases.push_back({"AES_ECB_128_Encrypt", label, s, {plain, key}});
+    cases.push_back({"AES_ECB_128_Decrypt", label, s, {cipher, key}});
+    cases.push_back({"FindCharPos", label, s, {text, find_needle, u"0"}});
+    cases.push_back({"rFindCharPos", label, s, {text, rfind_needle, u"0"}});
     cases.push_back({"substr",
                      label,
                      s,

@@ -70,8 +70,8 @@ void PushString(const char16_t *text) {
   }
   // The node as the installer makes its own: the declared node, whose one
   // unit and padding give the terminator room, then the string's units.
-  const size_t bytes = sizeof(StackNode) +
-                       static_cast<size_t>(g_string_size) * sizeof(char16_t);
+  const size_t bytes =
+      sizeof(StackNode) + static_cast<size_t>(g_string_size) * sizeof(char16_t);
   auto *node = static_cast<StackNode *>(platform::AllocateNode(bytes));
   if (node == nullptr) {
     // Nothing to report through: the installer's error flag means only a

@@ -87,7 +87,7 @@ private:
 } // namespace
 
 int32_t FindFrom(const WideString &haystack, const WideString &needle,
-                    int32_t start) {
+                 int32_t start) {
   const int32_t h = LengthOf(haystack);
   const int32_t n = LengthOf(needle);
   if (start < 0) {

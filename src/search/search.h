@@ -15,7 +15,7 @@ constexpr int32_t kNotFound = -1;
 
 // The first occurrence of `needle` in `haystack` at or after `start`.
 int32_t FindFrom(const WideString &haystack, const WideString &needle,
-                    int32_t start);
+                 int32_t start);
 // The last occurrence of `needle` in `haystack` that starts at or before
 // `start`; a start of 0 or less searches from the end.
 int32_t FindLastFrom(const WideString &haystack, const WideString &needle,

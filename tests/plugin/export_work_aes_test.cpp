@@ -128,9 +128,7 @@ TEST(CipherTextWorkTest, KeyLimitCountsCodePageBytes) {
     } else {
       EXPECT_EQ(base64, W(u""));
       // Refused for decryption as well, whatever the text.
-      EXPECT_EQ(DecryptText(EncryptText(W(u"text"), W(u"k")),
-                                    row.key),
-                W(u""));
+      EXPECT_EQ(DecryptText(EncryptText(W(u"text"), W(u"k")), row.key), W(u""));
     }
   }
 }

@@ -62,7 +62,8 @@ TEST_F(Under936, Utf8ToGbkKnownTexts) {
       {WideString(), WideString()},
   };
   for (const auto &row : rows) {
-    EXPECT_EQ(TextOfUtf8Carrier(row.carrier), row.result) << Printable(row.carrier);
+    EXPECT_EQ(TextOfUtf8Carrier(row.carrier), row.result)
+        << Printable(row.carrier);
   }
 }
 

@@ -67,8 +67,7 @@ int Call(const CommandLine &line) {
     throw UsageError(name + " takes no key");
   }
   bool key_given = false;
-  const WideString key =
-      takes_key ? LoadKey(line, &key_given) : WideString();
+  const WideString key = takes_key ? LoadKey(line, &key_given) : WideString();
 
   plugin::InstallerStack stack(line.string_size);
   // The script's Push order: the last argument first, so that the first
