@@ -150,5 +150,15 @@ TEST(Under1252, BothDirections) {
   EXPECT_EQ(TextOfUtf8Carrier(W(u"abc")), W(u"abc"));
 }
 
+// The _acp936 registration asks for 936: a wine without the locale fails
+// here instead of skipping every Under936 case.
+TEST(Environment, AnsiCodePageIsTheOneAskedFor) {
+  const unsigned expected = test::ExpectedAnsiCodePage();
+  if (expected == 0) {
+    GTEST_SKIP() << "no code page asked for";
+  }
+  EXPECT_EQ(test::AnsiCodePage(), expected);
+}
+
 } // namespace
 } // namespace vornelix::plugin
