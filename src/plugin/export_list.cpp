@@ -31,9 +31,8 @@ static_assert(BodiesInTableOrder(), "kExportBodies out of kExportTable order");
 
 } // namespace
 
-// The functions by hand, the rest from the table: a function under another
-// export's row would fail that export's behaviour tests, which call it by
-// name.
+// The functions by hand, the rest from the table; tests/plugin proves that
+// each function runs the body of its row.
 const ExportEntry kExports[kExportCount] = {
     {kExportTable[0].name, &::GbkToUtf8, &kExportTable[0]},
     {kExportTable[1].name, &::Utf8ToGbk, &kExportTable[1]},

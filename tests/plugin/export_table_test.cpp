@@ -52,6 +52,25 @@ private:
   std::string log_;
 };
 
+// Runs body number g_body on the call frame, as its export should.
+size_t g_body = 0;
+void VORNELIX_CDECL BodyExport VORNELIX_EXPORT_SIGNATURE {
+  CallFrame frame(string_size, stack_top, extra);
+  if (frame.ok()) {
+    kExportBodies<CallFrame>[g_body].run(frame);
+  }
+}
+
+WideString CallOn(ExportFunction function) {
+  // Arguments on which no two exports give the same result.
+  InstallerStack stack;
+  stack.Push(u"0");
+  stack.Push(u"b");
+  stack.Push(u"\u4e2d\u6587bxb");
+  stack.Call(function);
+  return stack.Pop();
+}
+
 // The log the table's row predicts, strings taken either way.
 std::string Expected(const ExportFacts &facts) {
   std::string log;
@@ -89,6 +108,18 @@ TEST(ExportTableTest, OnlyTheSearchesUseTheFramesOwnStrings) {
     const std::string pops = frame.log().substr(0, frame.log().find('>'));
     const char wrong = search ? 's' : 'n';
     EXPECT_EQ(pops.find(wrong), std::string::npos) << name << ": " << pops;
+  }
+}
+
+TEST(ExportTableTest, EveryExportRunsTheBodyOfItsRow) {
+  for (size_t i = 0; i < kExportCount; ++i) {
+    g_body = i;
+    EXPECT_EQ(CallOn(kExports[i].function), CallOn(&BodyExport))
+        << kExports[i].name;
+    for (size_t j = 0; j < i; ++j) {
+      EXPECT_NE(CallOn(kExports[i].function), CallOn(kExports[j].function))
+          << kExports[i].name << " and " << kExports[j].name;
+    }
   }
 }
 
