@@ -10,6 +10,8 @@
 
 #include "commands.h"
 #include "errors.h"
+#include "io.h"
+#include "system.h"
 
 namespace {
 
@@ -152,15 +154,16 @@ struct Command {
   int (*run)(const CommandLine &);
   const char *help;
   bool takes_key;
+  bool takes_text; // --trim-newline applies
 };
 
 const Command kCommands[] = {
-    {"call", vornelix::cli::Call, kCallHelp, true},
-    {"encrypt", vornelix::cli::Encrypt, kEncryptHelp, true},
-    {"decrypt", vornelix::cli::Decrypt, kDecryptHelp, true},
-    {"gbk-to-utf8", vornelix::cli::GbkToUtf8Text, kGbkToUtf8Help, false},
-    {"utf8-to-gbk", vornelix::cli::Utf8ToGbkText, kUtf8ToGbkHelp, false},
-    {"url-encode", vornelix::cli::UrlEncodeText, kUrlEncodeHelp, false},
+    {"call", vornelix::cli::Call, kCallHelp, true, false},
+    {"encrypt", vornelix::cli::Encrypt, kEncryptHelp, true, true},
+    {"decrypt", vornelix::cli::Decrypt, kDecryptHelp, true, false},
+    {"gbk-to-utf8", vornelix::cli::GbkToUtf8Text, kGbkToUtf8Help, false, true},
+    {"utf8-to-gbk", vornelix::cli::Utf8ToGbkText, kUtf8ToGbkHelp, false, true},
+    {"url-encode", vornelix::cli::UrlEncodeText, kUrlEncodeHelp, false, true},
 };
 
 // The largest string size whose work buffer the plug-in's frame accepts.
@@ -235,6 +238,13 @@ bool Parse(const Command &command, int argc, char **argv, CommandLine *line) {
                TakeOption("--key-file", argc, argv, &i, &value)) {
       line->key_file = value;
       line->key_file_given = true;
+    } else if (TakeOption("-o", argc, argv, &i, &value) ||
+               TakeOption("--output", argc, argv, &i, &value)) {
+      line->output_file = value;
+    } else if (argument == "--no-newline") {
+      line->no_newline = true;
+    } else if (command.takes_text && argument == "--trim-newline") {
+      line->trim_newline = true;
     } else if (IsKeyOption(argument)) {
       throw UsageError(
           "keys are never taken on the command line, where every user of the "
@@ -254,6 +264,7 @@ bool Parse(const Command &command, int argc, char **argv, CommandLine *line) {
 } // namespace
 
 int main(int argc, char **argv) {
+  vornelix::cli::StartUp(&argc, &argv);
   if (argc < 2) {
     (void)std::fputs(kOverview, stderr);
     return 2;
@@ -274,11 +285,11 @@ int main(int argc, char **argv) {
     }
   }
   if (command == nullptr) {
-    (void)std::fprintf(
-        stderr, "vornelix: unknown command \"%s\" (see 'vornelix --help')\n",
-        name.c_str());
+    vornelix::cli::ReportError("unknown command \"" + name +
+                               "\" (see 'vornelix --help')");
     return 2;
   }
+  vornelix::cli::SetCommandName(command->name);
   try {
     CommandLine line;
     if (!Parse(*command, argc, argv, &line)) {
@@ -287,15 +298,14 @@ int main(int argc, char **argv) {
     }
     return command->run(line);
   } catch (const UsageError &error) {
-    (void)std::fprintf(stderr, "vornelix %s: %s\n(see 'vornelix %s --help')\n",
-                       command->name, error.what(), command->name);
+    vornelix::cli::ReportError(std::string(error.what()) + "\n(see 'vornelix " +
+                               command->name + " --help')");
     return 2;
   } catch (const vornelix::cli::Failure &error) {
-    (void)std::fprintf(stderr, "vornelix %s: %s\n", command->name,
-                       error.what());
+    vornelix::cli::ReportError(error.what());
     return 1;
   } catch (const std::bad_alloc &) {
-    (void)std::fprintf(stderr, "vornelix %s: out of memory\n", command->name);
+    vornelix::cli::ReportError("out of memory");
     return 1;
   }
 }
