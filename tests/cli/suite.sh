@@ -6,7 +6,9 @@
 # give through `call`, each refusal names its reason with exit status 1,
 # usage errors exit with 2, and a 100 MiB text goes through in one call.
 #
-# The tool comes from the host preset's build, or from $VORNELIX_CLI.
+# The tool comes from the host preset's build, or from $VORNELIX_CLI; the
+# mingw32 build's ctest runs this suite against vornelix.exe under wine
+# (through the vornelix-wine wrapper it generates).
 set -u
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root"
@@ -126,14 +128,14 @@ expect "missing key file" 1 "-" "cannot read nokey.txt: No such file or director
 # --- Refused texts --------------------------------------------------------------
 printf 'ok\nab\xf0\x9f\x98\x80c' >emoji.txt
 printf 'ab\xe4\xb8' >cut.txt
-printf 'a\0b' >nul.txt
+printf 'a\0b' >with-nul.txt # not nul.txt: Windows takes that name for its null device
 expect "text without a code page 936 form" 1 "-" "U+1F600" -- \
   "$tool" encrypt --key-file key.txt emoji.txt
 expect "where that character stands" 1 "-" "line 2, column 3" -- "$tool" url-encode emoji.txt
 expect "text that is not UTF-8" 1 "-" "is not UTF-8 at line 1, column 3 (byte 2)" -- \
   "$tool" url-encode cut.txt
 expect "text with a NUL" 1 "-" "holds a NUL character at line 1, column 2" -- \
-  "$tool" encrypt --key-file key.txt nul.txt
+  "$tool" encrypt --key-file key.txt with-nul.txt
 expect "unreadable input" 1 "-" "cannot read $work: Is a directory" -- "$tool" url-encode "$work"
 expect "GbkToUtf8 refusal names the character" 1 "-" 'U+4E2D "' -- \
   bash -c "printf '\xe4\xb8\xad1' | '$tool' gbk-to-utf8"
