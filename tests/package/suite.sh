@@ -41,6 +41,7 @@ expected_files="Bin/vornelix.exe
 Docs/Vornelix/README.md
 Docs/Vornelix/aes.md
 Docs/Vornelix/command-line.md
+Docs/Vornelix/compile-time.md
 Docs/Vornelix/exports.md
 Docs/Vornelix/security.md
 Examples/Vornelix/Example.nsi

@@ -150,11 +150,10 @@ size_t CheckCipherText(const WideString &text) {
     for (size_t i = end; i < text.size(); ++i) {
       blank_line = blank_line || text[i] == u'\n';
     }
-    throw Failure(
-        std::string("the cipher text is followed by ") +
-        (blank_line ? "a blank line" : "white space") + " at " +
-        DescribePosition(text, end) +
-        "; only one line break may end it");
+    throw Failure(std::string("the cipher text is followed by ") +
+                  (blank_line ? "a blank line" : "white space") + " at " +
+                  DescribePosition(text, end) +
+                  "; only one line break may end it");
   }
   const size_t length = text.size();
   size_t padding = 0;

@@ -35,7 +35,10 @@ const char kOverview[] =
     "  url-encode [INPUT]     what UrlEncode returns for a text\n"
     "\n"
     "Texts are UTF-8, read whole from INPUT or, without one or with \"-\", from\n"
-    "standard input; results are UTF-8 followed by one newline.\n"
+    "standard input (a UTF-8 byte-order mark dropped); results are UTF-8\n"
+    "followed by one newline. Every command takes -o FILE (the result into FILE)\n"
+    "and --no-newline (no newline after it); the text commands --trim-newline\n"
+    "(one line break, LF or CRLF, at the end of the text dropped).\n"
     "'vornelix COMMAND --help' tells more of each command; 'vornelix --version'.\n";
 
 const char kCallHelp[] =
@@ -55,7 +58,8 @@ const char kCallHelp[] =
     "Missing arguments are missing on the stack too (a string reads as \"\", a\n"
     "number as 0). The two AES exports take their key, pushed below the text,\n"
     "from --key-file or VORNELIX_KEY, never from the command line; with neither,\n"
-    "no key is pushed and the text comes back unchanged, as in a script.\n"
+    "no key is pushed and the text comes back unchanged, as in a script (with a\n"
+    "warning).\n"
     "\n"
     "Options:\n"
     "  --string-size N   the installer's string size (default 1024, the standard\n"
@@ -86,8 +90,9 @@ const char kEncryptHelp[] =
     "\n"
     "Options:\n"
     "  --key-file FILE   the key (\"-\": standard input, then INPUT must be a file)\n"
-    "  --string-size N   cut the text and the result to N - 1 UTF-16 units, as an\n"
-    "                    installer with that string size does (warns when it cuts);\n"
+    "  --string-size N   cut the text to N - 1 UTF-16 units, as an installer with\n"
+    "                    that string size does (warns when it cuts), and fail when\n"
+    "                    the cipher text is longer, since cut it never decrypts;\n"
     "                    without it nothing is cut\n";
 
 const char kDecryptHelp[] =
