@@ -7,6 +7,7 @@
 #   Include/Vornelix.nsh                 from nsis/Include
 #   Examples/Vornelix/Example.nsi        from nsis/Examples/Vornelix
 #   Docs/Vornelix/                       from docs/user
+#   Bin/vornelix.exe                     from build/mingw32 (the command-line tool)
 #
 # The version is the one of project() in the top-level CMakeLists.txt. The
 # zip's entries are sorted and dated at the last commit, so the same tree
@@ -39,15 +40,16 @@ cp "$amd64_build/src/Vornelix.dll" "$dist/Plugins/amd64-unicode/"
 cp "$root/nsis/Include/Vornelix.nsh" "$dist/Include/"
 cp "$root/nsis/Examples/Vornelix/Example.nsi" "$dist/Examples/Vornelix/"
 cp "$root/docs/user/"*.md "$dist/Docs/Vornelix/"
+mkdir -p "$dist/Bin" && cp "$x86_build/tools/cli/vornelix.exe" "$dist/Bin/"
 
 stamp="$(git -C "$root" log -1 --format=%cd --date=format:%Y%m%d%H%M.%S 2>/dev/null || true)"
 zip="Vornelix-$version.zip"
 (
   cd "$dist"
   if [ -n "$stamp" ]; then
-    find Plugins Include Examples Docs -exec touch -t "$stamp" {} +
+    find Bin Plugins Include Examples Docs -exec touch -t "$stamp" {} +
   fi
-  find Plugins Include Examples Docs | LC_ALL=C sort | zip -q -X -D "$zip" -@
+  find Bin Plugins Include Examples Docs | LC_ALL=C sort | zip -q -X -D "$zip" -@
 )
 
 echo "dist/ assembled (version $version):"

@@ -164,3 +164,65 @@
 !define Vornelix_substr "!insertmacro Vornelix_substr_"
 
 !endif ; VORNELIX_NSH
+
+; ---------------------------------------------------------------------------
+; Compile time: a cipher text made from files while makensis runs
+;
+;   !insertmacro VornelixEncryptFile NAME VALUE_FILE KEY_FILE
+;
+; Defines ${NAME} as the cipher text of the text in VALUE_FILE under the key
+; in KEY_FILE, the same as ${Vornelix_AES_ECB_128_Encrypt} gives at run
+; time. The vornelix tool makes it while the script compiles, so the script
+; names the two files but holds neither the value nor the key. Both files
+; are UTF-8; a byte-order mark at the start and one line break (LF or CRLF)
+; at the end of each are no part of it. Relative paths start from the folder
+; of the script makensis compiles.
+;
+; The tool is ${VORNELIX_TOOL} when the script defines it before the macro
+; is inserted; otherwise the one the package puts beside this header: for
+; makensis on Windows ..\Bin\vornelix.exe from the header's folder (the
+; zip's layout), for makensis on Linux ../../../bin/vornelix (make install's
+; layout: share/nsis/Include and bin under one prefix) or else vornelix on
+; the PATH.
+;
+; The compile stops with an !error, after the tool's own message, when the
+; tool cannot give the cipher text: a file that cannot be read, an empty key
+; or one of more than 16 bytes in code page 936, a character without a code
+; page 936 form, or a cipher text longer than the installer's strings hold
+; (NSIS_MAX_STRLEN - 1), which could never decrypt.
+
+!ifndef VORNELIX_NSH_COMPILE_TIME
+!define VORNELIX_NSH_COMPILE_TIME
+; Expanded here, so it names this header's folder, not the script's.
+!define _VORNELIX_HEADER_DIR "${__FILEDIR__}"
+
+!macro VornelixEncryptFile NAME VALUE_FILE KEY_FILE
+  !ifdef VORNELIX_TOOL
+    !define _VORNELIX_RUN "${VORNELIX_TOOL}"
+  !else ifdef NSIS_WIN32_MAKENSIS
+    !define _VORNELIX_RUN "${_VORNELIX_HEADER_DIR}\..\Bin\vornelix.exe"
+  !else if /FileExists "${_VORNELIX_HEADER_DIR}/../../../bin/vornelix"
+    !define _VORNELIX_RUN "${_VORNELIX_HEADER_DIR}/../../../bin/vornelix"
+  !else
+    !define _VORNELIX_RUN "vornelix"
+  !endif
+  !tempfile _VORNELIX_OUT
+  !delfile "${_VORNELIX_OUT}"
+  !define _VORNELIX_ARGS 'encrypt --trim-newline --no-newline --string-size ${NSIS_MAX_STRLEN} -o "${_VORNELIX_OUT}" --key-file "${KEY_FILE}" "${VALUE_FILE}"'
+  !ifdef NSIS_WIN32_MAKENSIS
+    ; Without a shell between: cmd.exe would take the quotes apart.
+    !execute '"${_VORNELIX_RUN}" ${_VORNELIX_ARGS}' _VORNELIX_STATUS
+  !else
+    !system '"${_VORNELIX_RUN}" ${_VORNELIX_ARGS}' _VORNELIX_STATUS
+  !endif
+  !if ${_VORNELIX_STATUS} <> 0
+    !error "VornelixEncryptFile ${NAME}: ${_VORNELIX_RUN} could not encrypt ${VALUE_FILE} under the key in ${KEY_FILE} (status ${_VORNELIX_STATUS}; its message, if any, is above)"
+  !endif
+  !define /file ${NAME} "${_VORNELIX_OUT}"
+  !delfile "${_VORNELIX_OUT}"
+  !undef _VORNELIX_STATUS
+  !undef _VORNELIX_ARGS
+  !undef _VORNELIX_OUT
+  !undef _VORNELIX_RUN
+!macroend
+!endif ; VORNELIX_NSH_COMPILE_TIME

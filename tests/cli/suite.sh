@@ -6,7 +6,9 @@
 # give through `call`, each refusal names its reason with exit status 1,
 # usage errors exit with 2, and a 100 MiB text goes through in one call.
 #
-# The tool comes from the host preset's build, or from $VORNELIX_CLI.
+# The tool comes from the host preset's build, or from $VORNELIX_CLI; the
+# mingw32 build's ctest runs this suite against vornelix.exe under wine
+# (through the vornelix-wine wrapper it generates).
 set -u
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root"
@@ -126,14 +128,14 @@ expect "missing key file" 1 "-" "cannot read nokey.txt: No such file or director
 # --- Refused texts --------------------------------------------------------------
 printf 'ok\nab\xf0\x9f\x98\x80c' >emoji.txt
 printf 'ab\xe4\xb8' >cut.txt
-printf 'a\0b' >nul.txt
+printf 'a\0b' >with-nul.txt # not nul.txt: Windows takes that name for its null device
 expect "text without a code page 936 form" 1 "-" "U+1F600" -- \
   "$tool" encrypt --key-file key.txt emoji.txt
 expect "where that character stands" 1 "-" "line 2, column 3" -- "$tool" url-encode emoji.txt
 expect "text that is not UTF-8" 1 "-" "is not UTF-8 at line 1, column 3 (byte 2)" -- \
   "$tool" url-encode cut.txt
 expect "text with a NUL" 1 "-" "holds a NUL character at line 1, column 2" -- \
-  "$tool" encrypt --key-file key.txt nul.txt
+  "$tool" encrypt --key-file key.txt with-nul.txt
 expect "unreadable input" 1 "-" "cannot read $work: Is a directory" -- "$tool" url-encode "$work"
 expect "GbkToUtf8 refusal names the character" 1 "-" 'U+4E2D "' -- \
   bash -c "printf '\xe4\xb8\xad1' | '$tool' gbk-to-utf8"
@@ -158,6 +160,13 @@ for row in "${decrypt_refusals[@]}"; do
 done
 printf 'wrong\n' >wrong.txt
 printf 'vU0K9dxgUsvY7RDh0kUIRQ==\n' >c.txt
+printf 'vU0K9dxgUsvY7RDh0kUIRQ==\n\n' >blank.txt
+expect "decrypt: a blank line after the cipher text" 1 "-" \
+  "the cipher text is followed by a blank line at line 1, column 25" -- \
+  "$tool" decrypt --key-file key.txt blank.txt
+printf '\n\r\n' >blank.txt
+expect "decrypt: only blank lines" 1 "-" "the cipher text is empty: only blank lines" -- \
+  "$tool" decrypt --key-file key.txt blank.txt
 expect "decrypt: wrong key" 1 "-" "does not end in PKCS#7 padding" -- \
   "$tool" decrypt --key-file wrong.txt c.txt
 expect "decrypt: bytes that are not code page 936" 1 "-" "bytes 81 20 are not a code page 936 character" -- \
@@ -190,7 +199,8 @@ expect "utf8-to-gbk" 0 $'\xe4\xbd\xa0\xe5\xa5\xbd' "" -- "$tool" utf8-to-gbk t.t
 
 # --- Lossy answers are given, with a warning ----------------------------------------
 printf 'x\xc2\xb2' >t.txt # "x" and SUPERSCRIPT TWO, best-fit "2"
-expect "best-fit substitute warns" 0 "x2" "best-fit substitute" -- "$tool" url-encode t.txt
+expect "best-fit substitute warns" 0 "x2" "vornelix url-encode: warning: the text has" -- \
+  "$tool" url-encode t.txt
 printf '\xe4\xb8\xad' >t.txt # a carrier whose GBK bytes (D6 D0) are not UTF-8
 expect "utf8-to-gbk of bytes that are not UTF-8 warns" 0 "??" "are not UTF-8 from byte 0" -- \
   "$tool" utf8-to-gbk t.txt
@@ -201,10 +211,14 @@ expect "lone surrogate written as U+FFFD" 0 $'\xef\xbf\xbdab' "lone surrogate" -
 head -c 752 /dev/zero | tr '\0' x >long.txt
 expect "752 bytes encrypt to 1024 characters" 0 "*" "" -- "$tool" encrypt --key-file key.txt long.txt
 [ "$(wc -c <out.txt)" = 1025 ] || fail "752 bytes" "not 1024 characters and a newline"
-expect "--string-size 1024 cuts the cipher text to 1023" 0 "*" "keeps only the first 1023" -- \
+head -c 751 long.txt >fits.txt
+expect "751 bytes fit string size 1024" 0 "*" "" -- \
+  "$tool" encrypt --key-file key.txt --string-size 1024 fits.txt
+[ "$(wc -c <out.txt)" = 1005 ] || fail "751 bytes" "not 1004 characters and a newline"
+expect "--string-size that cuts the cipher text is an error" 1 "-" \
+  "vornelix encrypt: the cipher text is 1024 characters long; an installer with string size 1024 keeps only the first 1023" -- \
   "$tool" encrypt --key-file key.txt --string-size 1024 long.txt
-[ "$(wc -c <out.txt)" = 1024 ] || fail "--string-size 1024" "not 1023 characters and a newline"
-cp out.txt cutcipher.txt
+"$tool" encrypt --key-file key.txt long.txt | head -c 1023 >cutcipher.txt
 expect "a cut cipher text no longer decrypts" 1 "-" "not a multiple of 4" -- \
   "$tool" decrypt --key-file key.txt cutcipher.txt
 expect "call cuts its arguments at the string size" 0 "abcdefg" "keeps only the first 7" -- \
@@ -213,8 +227,52 @@ expect "call leaves surplus arguments, and says so" 0 "2" "1 argument(s) left on
   "$tool" call FindCharPos hello l 0 extra
 expect "call passes negative numbers as arguments" 0 "he" "" -- "$tool" call substr hello -3 2
 expect "call with the stack empty" 0 "0" "" -- "$tool" call FindCharPos
-expect "call of AES without a key passes the text" 0 "secret" "" -- \
-  "$tool" call AES_ECB_128_Encrypt secret
+expect "call of AES without a key passes the text, and warns" 0 "secret" \
+  "vornelix call: warning: no key (neither --key-file FILE nor VORNELIX_KEY)" -- \
+  "$tool" call AES_ECB_128_Decrypt secret
+
+# --- Output: -o FILE and --no-newline ------------------------------------------
+printf 'line one\r\nline two\n\xe4\xb8\xad' >exact.txt
+"$tool" encrypt --key-file key.txt exact.txt >exact.cipher
+expect "decrypt --no-newline gives the file back byte for byte" 0 "*" "" -- \
+  "$tool" decrypt --no-newline --key-file key.txt exact.cipher
+cmp -s out.txt exact.txt || fail "decrypt --no-newline" "not the file byte for byte"
+expect "-o FILE: nothing on standard output" 0 "-" "" -- \
+  "$tool" decrypt -o result.txt --no-newline --key-file key.txt exact.cipher
+cmp -s result.txt exact.txt || fail "-o FILE" "the file is not the result"
+expect "--output=FILE: the result and its newline" 0 "-" "" -- \
+  "$tool" call --output=result.txt substr hello 1 3
+[ "$(cat result.txt; echo .)" = $'ell\n.' ] || fail "--output=FILE" "holds [$(cat result.txt)]"
+rm -f result.txt
+expect "-o FILE when the command fails: no file" 1 "-" "the key is 17 bytes" -- \
+  "$tool" encrypt -o result.txt --key-file k17.txt plain.txt
+[ ! -e result.txt ] || fail "-o FILE when the command fails" "a file was written"
+expect "-o FILE that cannot be written" 1 "-" "cannot write nodir/result.txt" -- \
+  "$tool" call -o nodir/result.txt substr hello
+
+# --- Files as Windows editors save them ---------------------------------------------
+# A UTF-8 byte-order mark is dropped from every input; a text's CRLF line
+# ends stay (the text is taken as it is), --trim-newline drops one final
+# line break, LF or CRLF, as for a key or cipher text file.
+printf '\xef\xbb\xbfkey\r\n' >bomkey.txt
+printf '\xef\xbb\xbfsecret' >bomplain.txt
+expect "key file with a BOM and CRLF" 0 "vU0K9dxgUsvY7RDh0kUIRQ==" "" -- \
+  "$tool" encrypt --key-file bomkey.txt plain.txt
+expect "text with a BOM" 0 "vU0K9dxgUsvY7RDh0kUIRQ==" "" -- \
+  "$tool" encrypt --key-file key.txt bomplain.txt
+printf '\xef\xbb\xbfvU0K9dxgUsvY7RDh0kUIRQ==\r\n' >bomcipher.txt
+expect "cipher text with a BOM and CRLF" 0 "secret" "" -- \
+  "$tool" decrypt --key-file key.txt bomcipher.txt
+in=bomplain.txt
+expect "standard input with a BOM" 0 "secret" "" -- "$tool" url-encode
+printf 'secret\r\n' >crlfplain.txt
+expect "--trim-newline drops a final CRLF" 0 "vU0K9dxgUsvY7RDh0kUIRQ==" "" -- \
+  "$tool" encrypt --trim-newline --key-file key.txt crlfplain.txt
+expect "without it the CRLF is part of the text" 0 "secret++" "" -- \
+  "$tool" url-encode crlfplain.txt
+printf 'a\r\nb\r\n\r\n' >lines.txt
+expect "--trim-newline drops one line break only" 0 "a++b++" "" -- \
+  "$tool" url-encode --trim-newline lines.txt
 
 # --- Usage errors: exit status 2 ---------------------------------------------------
 usage_errors=(
@@ -234,6 +292,8 @@ usage_errors=(
   "call with a key for another export|UrlEncode takes no key|call --key-file x UrlEncode a"
   "key and text both on standard input|cannot both come from standard input|encrypt --key-file -"
   "--key-file without a value|--key-file needs a value|encrypt --key-file"
+  "-o without a value|-o needs a value|url-encode -o"
+  "--trim-newline for decrypt|unknown option --trim-newline|decrypt --trim-newline"
 )
 for row in "${usage_errors[@]}"; do
   IFS='|' read -r name message arguments <<<"$row"

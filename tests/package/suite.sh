@@ -37,9 +37,11 @@ check() { # NAME COMMAND...: one verdict line per check
 }
 
 # --- The zip's contents -------------------------------------------------------
-expected_files="Docs/Vornelix/README.md
+expected_files="Bin/vornelix.exe
+Docs/Vornelix/README.md
 Docs/Vornelix/aes.md
 Docs/Vornelix/command-line.md
+Docs/Vornelix/compile-time.md
 Docs/Vornelix/exports.md
 Docs/Vornelix/security.md
 Examples/Vornelix/Example.nsi

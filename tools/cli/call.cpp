@@ -68,6 +68,12 @@ int Call(const CommandLine &line) {
   }
   bool key_given = false;
   const WideString key = takes_key ? LoadKey(line, &key_given) : WideString();
+  if (takes_key && !key_given) {
+    // As in a script that pushes no key, but seldom what was meant.
+    Warn("no key (neither --key-file FILE nor VORNELIX_KEY): no key is "
+         "pushed, and " +
+         name + " returns its text unchanged");
+  }
 
   plugin::InstallerStack stack(line.string_size);
   // The script's Push order: the last argument first, so that the first

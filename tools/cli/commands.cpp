@@ -10,6 +10,7 @@
 #include "errors.h"
 #include "io.h"
 #include "plugin/export_work.h"
+#include "system.h"
 #include "utf8.h"
 
 namespace vornelix::cli {
@@ -60,6 +61,9 @@ void RefuseTwoStandardInputs(const CommandLine &line) {
 WideString LoadText(const CommandLine &line, const std::string &what) {
   const std::string path = InputPath(line);
   std::string bytes = ReadInput(path);
+  if (line.trim_newline) {
+    DropTrailingNewline(&bytes);
+  }
   WideString text = DecodeUtf8(bytes, what + " (" + InputName(path) + ")");
   bytes.clear();
   bytes.shrink_to_fit();
@@ -129,6 +133,26 @@ WideString RequireKey(const CommandLine &line) {
 size_t CheckCipherText(const WideString &text) {
   if (text.empty()) {
     throw Failure("the cipher text is empty");
+  }
+  // A blank line or spaces after it, as an editor may leave them, would
+  // otherwise be reported as what comes before them.
+  size_t end = text.size();
+  while (end > 0 && (text[end - 1] == u'\n' || text[end - 1] == u'\r' ||
+                     text[end - 1] == u' ' || text[end - 1] == u'\t')) {
+    --end;
+  }
+  if (end == 0) {
+    throw Failure("the cipher text is empty: only blank lines or white space");
+  }
+  if (end < text.size()) {
+    bool blank_line = false;
+    for (size_t i = end; i < text.size(); ++i) {
+      blank_line = blank_line || text[i] == u'\n';
+    }
+    throw Failure(std::string("the cipher text is followed by ") +
+                  (blank_line ? "a blank line" : "white space") + " at " +
+                  DescribePosition(text, end) +
+                  "; only one line break may end it");
   }
   const size_t length = text.size();
   size_t padding = 0;
@@ -210,8 +234,7 @@ WideString LoadKey(const CommandLine &line, bool *given) {
   if (line.key_file_given) {
     bytes = ReadInput(line.key_file);
     what = "the key file (" + InputName(line.key_file) + ")";
-  } else if (const char *variable = std::getenv("VORNELIX_KEY")) {
-    bytes = variable;
+  } else if (GetEnvironment("VORNELIX_KEY", &bytes)) {
     what = "VORNELIX_KEY";
   } else {
     *given = false;
@@ -255,8 +278,10 @@ void WriteResult(const CommandLine &line, const WideString &result) {
     Warn("the result holds " + std::to_string(lone) +
          " lone surrogate(s), which UTF-8 cannot carry; written as U+FFFD");
   }
-  bytes += '\n';
-  WriteOutput(bytes);
+  if (!line.no_newline) {
+    bytes += '\n';
+  }
+  WriteOutput(bytes, line.output_file);
 }
 
 int Encrypt(const CommandLine &line) {
@@ -281,6 +306,18 @@ int Encrypt(const CommandLine &line) {
       throw Failure("out of memory encrypting the text");
     }
     result = encoding::GbkToWide(cipher);
+  }
+  // A cut cipher text can never decrypt, so it is no answer worth giving.
+  if (line.string_size_given &&
+      result.size() >= static_cast<size_t>(line.string_size)) {
+    throw Failure(
+        "the cipher text is " + std::to_string(result.size()) +
+        " characters long; an installer with string size " +
+        std::to_string(line.string_size) + " keeps only the first " +
+        std::to_string(line.string_size - 1) +
+        ", and a cut cipher text never decrypts (the text must be shorter: "
+        "each 16 bytes of it in code page 936 take 24 characters, the last "
+        "block padded)");
   }
   WriteResult(line, result);
   return 0;

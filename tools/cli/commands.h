@@ -29,6 +29,13 @@ struct CommandLine {
   // The input file of the text commands; the export and its arguments for
   // `call`.
   std::vector<std::string> operands;
+  // -o FILE: where the result goes instead of standard output.
+  std::string output_file;
+  // --no-newline: the result without the newline after it.
+  bool no_newline = false;
+  // --trim-newline: one line break at the end of the input text is dropped,
+  // as it is for a key file.
+  bool trim_newline = false;
 };
 
 int Encrypt(const CommandLine &line);
@@ -52,8 +59,9 @@ WideString LoadKey(const CommandLine &line, bool *given);
 void ApplyCut(const CommandLine &line, WideString *text,
               const std::string &what);
 
-// Writes `result` as UTF-8 with one newline after it, cut first as
-// ApplyCut does.
+// Writes `result` as UTF-8 with one newline after it (none with
+// --no-newline) to standard output or the -o file, cut first as ApplyCut
+// does.
 void WriteResult(const CommandLine &line, const WideString &result);
 
 } // namespace vornelix::cli

@@ -7,12 +7,29 @@
 #include <sys/stat.h>
 
 #include "errors.h"
+#include "system.h"
 
 namespace vornelix::cli {
 namespace {
 
 bool IsStandardInput(const std::string &path) {
   return path.empty() || path == "-";
+}
+
+std::string command_name;
+
+// The byte-order mark is no part of the text: code page 936 has no form
+// for U+FEFF, so no text that the plug-in can work on starts with one.
+void DropByteOrderMark(std::string *bytes) {
+  if (bytes->compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    bytes->erase(0, 3);
+  }
+}
+
+void PrintLine(const std::string &kind, const std::string &message) {
+  const std::string prefix =
+      command_name.empty() ? "vornelix: " : "vornelix " + command_name + ": ";
+  (void)WriteStream(stderr, prefix + kind + message + "\n");
 }
 
 void ReadAll(std::FILE *file, std::string &out) {
@@ -37,9 +54,14 @@ std::string ReadInput(const std::string &path) {
       throw Failure("cannot read standard input: " +
                     std::string(std::strerror(errno)));
     }
+    DropByteOrderMark(&bytes);
     return bytes;
   }
-  std::FILE *file = std::fopen(path.c_str(), "rb");
+  // Windows opens a directory, or refuses it as "Permission denied".
+  if (IsDirectory(path)) {
+    throw Failure("cannot read " + path + ": " + std::strerror(EISDIR));
+  }
+  std::FILE *file = OpenFile(path, "rb");
   if (file == nullptr) {
     throw Failure("cannot read " + path + ": " + std::strerror(errno));
   }
@@ -61,19 +83,43 @@ std::string ReadInput(const std::string &path) {
   if (failed) {
     throw Failure("cannot read " + path + ": " + std::strerror(error));
   }
+  DropByteOrderMark(&bytes);
   return bytes;
 }
 
-void WriteOutput(const std::string &bytes) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
-      std::fflush(stdout) != 0) {
-    throw Failure("cannot write the result: " +
-                  std::string(std::strerror(errno)));
+void WriteOutput(const std::string &bytes, const std::string &path) {
+  if (path.empty() || path == "-") {
+    if (!WriteStream(stdout, bytes)) {
+      throw Failure("cannot write the result: " +
+                    std::string(std::strerror(errno)));
+    }
+    return;
+  }
+  std::FILE *file = OpenFile(path, "wb");
+  if (file == nullptr) {
+    throw Failure("cannot write " + path + ": " + std::strerror(errno));
+  }
+  const bool written =
+      std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int error = errno;
+  if (std::fclose(file) != 0 || !written) {
+    // A half-written result would pass for a whole one.
+    RemoveFile(path);
+    throw Failure("cannot write " + path + ": " +
+                  std::strerror(written ? errno : error));
   }
 }
 
+void SetCommandName(const std::string &name) {
+  command_name = name;
+}
+
+void ReportError(const std::string &message) {
+  PrintLine("", message);
+}
+
 void Warn(const std::string &message) {
-  (void)std::fprintf(stderr, "vornelix: warning: %s\n", message.c_str());
+  PrintLine("warning: ", message);
 }
 
 } // namespace vornelix::cli

@@ -8,18 +8,26 @@
 
 namespace vornelix::cli {
 
-// The whole of the file at `path`, or of standard input when `path` is
-// empty or "-". Throws Failure naming the file when it cannot be read.
+// The whole of the file at `path` (UTF-8), or of standard input when `path`
+// is empty or "-", without the UTF-8 byte-order mark that Windows editors
+// put at the start. Throws Failure naming the file when it cannot be read.
 std::string ReadInput(const std::string &path);
 
 // The name a message uses for ReadInput(path): the path or "standard input".
 std::string InputName(const std::string &path);
 
-// Writes all of `bytes` to standard output and flushes it; throws Failure
-// when that fails (a full disk, a closed pipe).
-void WriteOutput(const std::string &bytes);
+// Writes all of `bytes` to standard output, or to the file `path` when it
+// is neither empty nor "-", and flushes it; throws Failure when that fails
+// (a full disk, a closed pipe), and then leaves no part of the file behind.
+void WriteOutput(const std::string &bytes, const std::string &path = "");
 
-// One line "vornelix: warning: MESSAGE" on standard error.
+// The command that messages name; main() sets it once it knows it.
+void SetCommandName(const std::string &name);
+
+// One line "vornelix COMMAND: MESSAGE" on standard error.
+void ReportError(const std::string &message);
+
+// One line "vornelix COMMAND: warning: MESSAGE" on standard error.
 void Warn(const std::string &message);
 
 } // namespace vornelix::cli

@@ -10,7 +10,9 @@
 
 #include "commands.h"
 #include "errors.h"
+#include "io.h"
 #include "plugin/export_table.h"
+#include "system.h"
 
 namespace {
 
@@ -34,7 +36,10 @@ const char kOverview[] =
     "  url-encode [INPUT]     what UrlEncode returns for a text\n"
     "\n"
     "Texts are UTF-8, read whole from INPUT or, without one or with \"-\", from\n"
-    "standard input; results are UTF-8 followed by one newline.\n"
+    "standard input (a UTF-8 byte-order mark dropped); results are UTF-8\n"
+    "followed by one newline. Every command takes -o FILE (the result into FILE)\n"
+    "and --no-newline (no newline after it); the text commands --trim-newline\n"
+    "(one line break, LF or CRLF, at the end of the text dropped).\n"
     "'vornelix COMMAND --help' tells more of each command; 'vornelix --version'.\n";
 
 const char kCallHelp[] =
@@ -51,7 +56,8 @@ const char kCallHelpTail[] =
     "Missing arguments are missing on the stack too (a string reads as \"\", a\n"
     "number as 0). The two AES exports take their key, pushed below the text,\n"
     "from --key-file or VORNELIX_KEY, never from the command line; with neither,\n"
-    "no key is pushed and the text comes back unchanged, as in a script.\n"
+    "no key is pushed and the text comes back unchanged, as in a script (with a\n"
+    "warning).\n"
     "\n"
     "Options:\n"
     "  --string-size N   the installer's string size (default 1024, the standard\n"
@@ -82,8 +88,9 @@ const char kEncryptHelp[] =
     "\n"
     "Options:\n"
     "  --key-file FILE   the key (\"-\": standard input, then INPUT must be a file)\n"
-    "  --string-size N   cut the text and the result to N - 1 UTF-16 units, as an\n"
-    "                    installer with that string size does (warns when it cuts);\n"
+    "  --string-size N   cut the text to N - 1 UTF-16 units, as an installer with\n"
+    "                    that string size does (warns when it cuts), and fail when\n"
+    "                    the cipher text is longer, since cut it never decrypts;\n"
     "                    without it nothing is cut\n";
 
 const char kDecryptHelp[] =
@@ -150,17 +157,18 @@ struct Command {
   int (*run)(const CommandLine &);
   const char *help;
   bool takes_key;
+  bool takes_text; // --trim-newline applies
   // After the help, for `call`: the exports' listing and the rest.
   const char *help_tail = nullptr;
 };
 
 const Command kCommands[] = {
-    {"call", vornelix::cli::Call, kCallHelp, true, kCallHelpTail},
-    {"encrypt", vornelix::cli::Encrypt, kEncryptHelp, true},
-    {"decrypt", vornelix::cli::Decrypt, kDecryptHelp, true},
-    {"gbk-to-utf8", vornelix::cli::GbkToUtf8Text, kGbkToUtf8Help, false},
-    {"utf8-to-gbk", vornelix::cli::Utf8ToGbkText, kUtf8ToGbkHelp, false},
-    {"url-encode", vornelix::cli::UrlEncodeText, kUrlEncodeHelp, false},
+    {"call", vornelix::cli::Call, kCallHelp, true, false, kCallHelpTail},
+    {"encrypt", vornelix::cli::Encrypt, kEncryptHelp, true, true},
+    {"decrypt", vornelix::cli::Decrypt, kDecryptHelp, true, false},
+    {"gbk-to-utf8", vornelix::cli::GbkToUtf8Text, kGbkToUtf8Help, false, true},
+    {"utf8-to-gbk", vornelix::cli::Utf8ToGbkText, kUtf8ToGbkHelp, false, true},
+    {"url-encode", vornelix::cli::UrlEncodeText, kUrlEncodeHelp, false, true},
 };
 
 // The largest string size whose work buffer the plug-in's frame accepts.
@@ -235,6 +243,13 @@ bool Parse(const Command &command, int argc, char **argv, CommandLine *line) {
                TakeOption("--key-file", argc, argv, &i, &value)) {
       line->key_file = value;
       line->key_file_given = true;
+    } else if (TakeOption("-o", argc, argv, &i, &value) ||
+               TakeOption("--output", argc, argv, &i, &value)) {
+      line->output_file = value;
+    } else if (argument == "--no-newline") {
+      line->no_newline = true;
+    } else if (command.takes_text && argument == "--trim-newline") {
+      line->trim_newline = true;
     } else if (IsKeyOption(argument)) {
       throw UsageError(
           "keys are never taken on the command line, where every user of the "
@@ -254,6 +269,7 @@ bool Parse(const Command &command, int argc, char **argv, CommandLine *line) {
 } // namespace
 
 int main(int argc, char **argv) {
+  vornelix::cli::StartUp(&argc, &argv);
   if (argc < 2) {
     (void)std::fputs(kOverview, stderr);
     return 2;
@@ -274,11 +290,11 @@ int main(int argc, char **argv) {
     }
   }
   if (command == nullptr) {
-    (void)std::fprintf(
-        stderr, "vornelix: unknown command \"%s\" (see 'vornelix --help')\n",
-        name.c_str());
+    vornelix::cli::ReportError("unknown command \"" + name +
+                               "\" (see 'vornelix --help')");
     return 2;
   }
+  vornelix::cli::SetCommandName(command->name);
   try {
     CommandLine line;
     if (!Parse(*command, argc, argv, &line)) {
@@ -291,15 +307,14 @@ int main(int argc, char **argv) {
     }
     return command->run(line);
   } catch (const UsageError &error) {
-    (void)std::fprintf(stderr, "vornelix %s: %s\n(see 'vornelix %s --help')\n",
-                       command->name, error.what(), command->name);
+    vornelix::cli::ReportError(std::string(error.what()) + "\n(see 'vornelix " +
+                               command->name + " --help')");
     return 2;
   } catch (const vornelix::cli::Failure &error) {
-    (void)std::fprintf(stderr, "vornelix %s: %s\n", command->name,
-                       error.what());
+    vornelix::cli::ReportError(error.what());
     return 1;
   } catch (const std::bad_alloc &) {
-    (void)std::fprintf(stderr, "vornelix %s: out of memory\n", command->name);
+    vornelix::cli::ReportError("out of memory");
     return 1;
   }
 }
