@@ -7,6 +7,7 @@
 #   Include/Vornelix.nsh                 from nsis/Include
 #   Examples/Vornelix/Example.nsi        from nsis/Examples/Vornelix
 #   Docs/Vornelix/                       from docs/user
+#   LICENSE, CHANGELOG.md                from the top of the tree
 #
 # The version is the one of project() in the top-level CMakeLists.txt. The
 # zip's entries are sorted and dated at the last commit, so the same tree
@@ -21,33 +22,48 @@ if [ -z "$version" ]; then
   echo "make-dist: no project(Vornelix VERSION ...) in CMakeLists.txt" >&2
   exit 1
 fi
-x86_build="${VORNELIX_MINGW32_BUILD:-$root/build/mingw32}"
-amd64_build="${VORNELIX_MINGW64_BUILD:-$root/build/mingw64}"
-for dll in "$x86_build/src/Vornelix.dll:mingw32" "$amd64_build/src/Vornelix.dll:mingw64"; do
-  if [ ! -f "${dll%:*}" ]; then
-    echo "make-dist: ${dll%:*} is missing;" \
-      "run cmake --preset ${dll##*:} && cmake --build --preset ${dll##*:}" >&2
-    exit 1
+# One line per plug-in target: the folder under Plugins/, the DLL built for
+# it and the preset that builds it. tools/install.sh installs whatever
+# targets dist/ holds.
+plugins="
+x86-unicode   ${VORNELIX_MINGW32_BUILD:-$root/build/mingw32}/src/Vornelix.dll   mingw32
+amd64-unicode ${VORNELIX_MINGW64_BUILD:-$root/build/mingw64}/src/Vornelix.dll   mingw64
+"
+missing=no
+while read -r target dll preset; do
+  [ -n "$target" ] || continue
+  if [ ! -f "$dll" ]; then
+    echo "make-dist: $dll ($target) is missing;" \
+      "run cmake --preset $preset && cmake --build --preset $preset" >&2
+    missing=yes
   fi
-done
+done <<EOF
+$plugins
+EOF
+[ "$missing" = no ] || exit 1
 
 rm -rf "$dist"
-mkdir -p "$dist/Plugins/x86-unicode" "$dist/Plugins/amd64-unicode" "$dist/Include" \
-  "$dist/Examples/Vornelix" "$dist/Docs/Vornelix"
-cp "$x86_build/src/Vornelix.dll" "$dist/Plugins/x86-unicode/"
-cp "$amd64_build/src/Vornelix.dll" "$dist/Plugins/amd64-unicode/"
+mkdir -p "$dist/Include" "$dist/Examples/Vornelix" "$dist/Docs/Vornelix"
+while read -r target dll preset; do
+  [ -n "$target" ] || continue
+  mkdir -p "$dist/Plugins/$target"
+  cp "$dll" "$dist/Plugins/$target/"
+done <<EOF
+$plugins
+EOF
 cp "$root/nsis/Include/Vornelix.nsh" "$dist/Include/"
 cp "$root/nsis/Examples/Vornelix/Example.nsi" "$dist/Examples/Vornelix/"
 cp "$root/docs/user/"*.md "$dist/Docs/Vornelix/"
+cp "$root/LICENSE" "$root/CHANGELOG.md" "$dist/"
 
 stamp="$(git -C "$root" log -1 --format=%cd --date=format:%Y%m%d%H%M.%S 2>/dev/null || true)"
 zip="Vornelix-$version.zip"
 (
   cd "$dist"
   if [ -n "$stamp" ]; then
-    find Plugins Include Examples Docs -exec touch -t "$stamp" {} +
+    find Plugins Include Examples Docs LICENSE CHANGELOG.md -exec touch -t "$stamp" {} +
   fi
-  find Plugins Include Examples Docs | LC_ALL=C sort | zip -q -X -D "$zip" -@
+  find Plugins Include Examples Docs LICENSE CHANGELOG.md | LC_ALL=C sort | zip -q -X -D "$zip" -@
 )
 
 echo "dist/ assembled (version $version):"

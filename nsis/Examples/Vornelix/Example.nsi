@@ -3,10 +3,14 @@
 ; and in results.txt in the installation folder. The uninstaller calls the
 ; plug-in as well.
 ;
-; Build from the NSIS folder the package was unpacked into:
+; Build it from wherever the package was unpacked (into the NSIS folder or
+; a folder of its own), from that folder or from this one:
 ;   makensis Examples\Vornelix\Example.nsi
-; and the 64-bit installer with:
-;   makensis /DAMD64 Examples\Vornelix\Example.nsi
+;   makensis Example.nsi
+; and the 64-bit installer with /DAMD64 (-DAMD64 on Linux). The header and
+; the plug-ins are found relative to this file: ..\..\Include and
+; ..\..\Plugins in the zip's layout, or in the NSIS folder itself (as after
+; make install with PREFIX=/usr on Linux).
 ;
 ; The script is ASCII; Chinese text is written with NSIS's ${U+XXXX}
 ; defines (U+4F60 U+597D is "ni hao", U+4E16 U+754C is "shi jie").
@@ -19,6 +23,12 @@
   Unicode true
 !endif
 
+; ${__FILEDIR__} is the folder of this file, whatever folder makensis runs
+; in. A folder that does not exist is no error, so the same lines serve the
+; zip's layout and an installed copy.
+!addincludedir "${__FILEDIR__}\..\..\Include"
+!addplugindir /x86-unicode "${__FILEDIR__}\..\..\Plugins\x86-unicode"
+!addplugindir /amd64-unicode "${__FILEDIR__}\..\..\Plugins\amd64-unicode"
 !include "Vornelix.nsh"
 
 Name "Vornelix Example"
