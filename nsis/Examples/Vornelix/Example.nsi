@@ -23,11 +23,17 @@
   Unicode true
 !endif
 
-; ${__FILEDIR__} is the folder of this file, whatever folder makensis runs
-; in. A folder that does not exist is no error, so the same lines serve the
-; zip's layout and an installed copy.
+; makensis changes into this file's folder before it compiles, so the first
+; lines find the zip's Include and Plugins folders two levels up. With /NOCD
+; it stays where it was started, and ${__FILEDIR__} (this file's folder as
+; named on the command line) finds them instead. A folder that does not
+; exist is no error, so the same lines serve an installed copy, which finds
+; the header and the plug-ins in the NSIS folder itself.
+!addincludedir "..\..\Include"
 !addincludedir "${__FILEDIR__}\..\..\Include"
+!addplugindir /x86-unicode "..\..\Plugins\x86-unicode"
 !addplugindir /x86-unicode "${__FILEDIR__}\..\..\Plugins\x86-unicode"
+!addplugindir /amd64-unicode "..\..\Plugins\amd64-unicode"
 !addplugindir /amd64-unicode "${__FILEDIR__}\..\..\Plugins\amd64-unicode"
 !include "Vornelix.nsh"
 
