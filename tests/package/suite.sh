@@ -47,6 +47,7 @@ Docs/Vornelix/README.md
 Docs/Vornelix/aes.md
 Docs/Vornelix/command-line.md
 Docs/Vornelix/exports.md
+Docs/Vornelix/recipes.md
 Docs/Vornelix/security.md
 Examples/Vornelix/Example.nsi
 Include/Vornelix.nsh
@@ -215,6 +216,7 @@ expected_installed="/usr/bin/vornelix
 /usr/share/doc/vornelix/aes.md
 /usr/share/doc/vornelix/command-line.md
 /usr/share/doc/vornelix/exports.md
+/usr/share/doc/vornelix/recipes.md
 /usr/share/doc/vornelix/security.md
 /usr/share/nsis/Include/Vornelix.nsh
 /usr/share/nsis/Plugins/amd64-unicode/Vornelix.dll
