@@ -1,30 +1,51 @@
-# A thin front to the CMake presets. `make` installs what is missing (as
+# A thin front to the CMake presets. `make` installs what building needs (as
 # root, through apt) and builds the distributable tree into dist/;
-# `make test` builds and runs every test suite.
+# `make test` installs what the tests need as well, then builds and runs
+# every test suite; `make install` copies dist/ and the tool under PREFIX.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 180
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps dist test bench fuzz format format-check tidy clean
+.PHONY: all deps test-deps dist install test bench fuzz format format-check tidy clean
 
 all: dist
 
+# The two package lists are in tools/install-deps.sh.
 deps:
-	@tools/install-deps.sh
+	@tools/install-deps.sh build
 
-# Kept: make would otherwise delete it as an intermediate of build-%.
-.PRECIOUS: build/%/build.ninja
+test-deps:
+	@tools/install-deps.sh test
 
-build/%/build.ninja: | deps
+# Kept: make would otherwise delete them as intermediates.
+.PRECIOUS: build/%/build.ninja build/dist/%/build.ninja
+
+# dist/ is built in folders of its own without the unit tests, so that it
+# needs the compilers only; the presets' own folders carry the tests.
+build/dist/%/build.ninja: | deps
+	cmake --preset $* -B build/dist/$* -DVORNELIX_TESTS=OFF >build-dist-$*.log 2>&1 || \
+	  { cat build-dist-$*.log; rm -f build-dist-$*.log; exit 1; }
+	@rm -f build-dist-$*.log
+
+dist-build-%: build/dist/%/build.ninja
+	cmake --build build/dist/$* -j $(JOBS)
+
+build/%/build.ninja: | test-deps
 	cmake --preset $* >build-$*.log 2>&1 || { cat build-$*.log; rm -f build-$*.log; exit 1; }
 	@rm -f build-$*.log
 
 build-%: build/%/build.ninja
 	cmake --build --preset $* -j $(JOBS)
 
-dist: build-mingw32 build-mingw64 build-host
-	tools/make-dist.sh
+dist: dist-build-mingw32 dist-build-mingw64 dist-build-host
+	VORNELIX_MINGW32_BUILD=build/dist/mingw32 VORNELIX_MINGW64_BUILD=build/dist/mingw64 \
+	  tools/make-dist.sh
 
-test: deps
+install: dist
+	PREFIX="$(PREFIX)" DESTDIR="$(DESTDIR)" tools/install.sh
+
+test: test-deps
 	tools/run-tests.sh
 
 bench: build-bench

@@ -1,14 +1,32 @@
 #!/bin/sh
-# Installs what building and testing need on Debian 12, through the package
-# manager, and does nothing when everything is there already.
+# Installs what a step needs on Debian 12, through the package manager, and
+# does nothing when everything is there already:
+#
+#   install-deps.sh build   what building dist/ needs (make)
+#   install-deps.sh test    that and what the tests need (make test)
 set -eu
 
-packages="cmake ninja-build g++ make python3 zip
-  g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
+# Compilers and tools the build itself runs: CMake and Ninja, the host
+# compiler for the command-line tool, the two mingw-w64 cross compilers with
+# their binutils (windres for the version resource), zip for the package.
+build_packages="cmake ninja-build g++ make zip
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64"
+
+# What only the tests, benchmarks and fuzzing use: wine runs the Windows
+# builds, makensis builds test installers, GoogleTest and Google Benchmark,
+# OpenSSL for the differential tests, clang for libFuzzer, valgrind, and the
+# interpreters that run the documentation's recipes.
+test_packages="python3
   nsis wine wine32:i386 wine64
   googletest libgtest-dev libbenchmark-dev libssl-dev openssl
   clang libclang-rt-14-dev valgrind
   php-cli openjdk-17-jdk-headless python3-cryptography nodejs node-iconv-lite"
+
+case "${1:-}" in
+  build) packages="$build_packages" ;;
+  test) packages="$build_packages $test_packages" ;;
+  *) echo "usage: install-deps.sh build|test" >&2; exit 2 ;;
+esac
 
 installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
@@ -19,7 +37,9 @@ for package in $packages; do
   installed "$package" || missing="$missing $package"
 done
 needs_i386=""
-dpkg --print-foreign-architectures | grep -qx i386 || needs_i386=yes
+case "$packages" in
+  *:i386*) dpkg --print-foreign-architectures | grep -qx i386 || needs_i386=yes ;;
+esac
 
 if [ -z "$missing" ] && [ -z "$needs_i386" ]; then
   exit 0

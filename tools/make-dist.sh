@@ -8,6 +8,7 @@
 #   Examples/Vornelix/Example.nsi        from nsis/Examples/Vornelix
 #   Docs/Vornelix/                       from docs/user
 #   Bin/vornelix.exe                     from build/mingw32 (the command-line tool)
+#   LICENSE, CHANGELOG.md                from the top of the tree
 #
 # The version is the one of project() in the top-level CMakeLists.txt. The
 # zip's entries are sorted and dated at the last commit, so the same tree
@@ -22,34 +23,56 @@ if [ -z "$version" ]; then
   echo "make-dist: no project(Vornelix VERSION ...) in CMakeLists.txt" >&2
   exit 1
 fi
-x86_build="${VORNELIX_MINGW32_BUILD:-$root/build/mingw32}"
-amd64_build="${VORNELIX_MINGW64_BUILD:-$root/build/mingw64}"
-for dll in "$x86_build/src/Vornelix.dll:mingw32" "$amd64_build/src/Vornelix.dll:mingw64"; do
-  if [ ! -f "${dll%:*}" ]; then
-    echo "make-dist: ${dll%:*} is missing;" \
-      "run cmake --preset ${dll##*:} && cmake --build --preset ${dll##*:}" >&2
-    exit 1
+# One line per plug-in target: the folder under Plugins/, the DLL built for
+# it and the preset that builds it. tools/install.sh installs whatever
+# targets dist/ holds.
+mingw32_build="${VORNELIX_MINGW32_BUILD:-$root/build/mingw32}"
+mingw64_build="${VORNELIX_MINGW64_BUILD:-$root/build/mingw64}"
+plugins="
+x86-unicode   $mingw32_build/src/Vornelix.dll   mingw32
+amd64-unicode $mingw64_build/src/Vornelix.dll   mingw64
+"
+tool="$mingw32_build/tools/cli/vornelix.exe"
+missing=no
+while read -r target dll preset; do
+  [ -n "$target" ] || continue
+  if [ ! -f "$dll" ]; then
+    echo "make-dist: $dll ($target) is missing;" \
+      "run cmake --preset $preset && cmake --build --preset $preset" >&2
+    missing=yes
   fi
-done
+done <<EOF
+$plugins
+EOF
+if [ ! -f "$tool" ]; then
+  echo "make-dist: $tool is missing; run cmake --build --preset mingw32" >&2
+  missing=yes
+fi
+[ "$missing" = no ] || exit 1
 
 rm -rf "$dist"
-mkdir -p "$dist/Plugins/x86-unicode" "$dist/Plugins/amd64-unicode" "$dist/Include" \
-  "$dist/Examples/Vornelix" "$dist/Docs/Vornelix"
-cp "$x86_build/src/Vornelix.dll" "$dist/Plugins/x86-unicode/"
-cp "$amd64_build/src/Vornelix.dll" "$dist/Plugins/amd64-unicode/"
+mkdir -p "$dist/Include" "$dist/Examples/Vornelix" "$dist/Docs/Vornelix"
+while read -r target dll preset; do
+  [ -n "$target" ] || continue
+  mkdir -p "$dist/Plugins/$target"
+  cp "$dll" "$dist/Plugins/$target/"
+done <<EOF
+$plugins
+EOF
 cp "$root/nsis/Include/Vornelix.nsh" "$dist/Include/"
 cp "$root/nsis/Examples/Vornelix/Example.nsi" "$dist/Examples/Vornelix/"
 cp "$root/docs/user/"*.md "$dist/Docs/Vornelix/"
-mkdir -p "$dist/Bin" && cp "$x86_build/tools/cli/vornelix.exe" "$dist/Bin/"
+mkdir -p "$dist/Bin" && cp "$tool" "$dist/Bin/"
+cp "$root/LICENSE" "$root/CHANGELOG.md" "$dist/"
 
 stamp="$(git -C "$root" log -1 --format=%cd --date=format:%Y%m%d%H%M.%S 2>/dev/null || true)"
 zip="Vornelix-$version.zip"
 (
   cd "$dist"
   if [ -n "$stamp" ]; then
-    find Bin Plugins Include Examples Docs -exec touch -t "$stamp" {} +
+    find Bin Plugins Include Examples Docs LICENSE CHANGELOG.md -exec touch -t "$stamp" {} +
   fi
-  find Bin Plugins Include Examples Docs | LC_ALL=C sort | zip -q -X -D "$zip" -@
+  find Bin Plugins Include Examples Docs LICENSE CHANGELOG.md | LC_ALL=C sort | zip -q -X -D "$zip" -@
 )
 
 echo "dist/ assembled (version $version):"

@@ -3,13 +3,16 @@
 
     run_recipes.py VORNELIX_TOOL DOC.md...
 
-Takes every code block marked "<!-- recipe: FILE -->" from the documents,
+Takes every code block marked "<!-- recipe: FILE -->" from the documents
+(but the NSIS ones, .nsh, which run_nsis_recipes.py proves),
 saves it as FILE, and for a table of keys and texts checks both directions
 against the vornelix tool, which runs the plug-in's own code:
 
 - the recipe's "encrypt" prints exactly the tool's cipher text and newline;
 - the recipe's "decrypt" of the tool's cipher text prints the text and a
-  newline.
+  newline;
+- the recipe's "decrypt" of an empty cipher text fails (exits non-zero)
+  rather than print a text that no cipher text gives.
 
 Also checks that the documents' worked example holds. Each recipe's
 interpreter must be installed; a missing one fails the run.
@@ -45,6 +48,8 @@ def recipes(paths):
             if not (marker.startswith("<!-- recipe:") and marker.endswith("-->")):
                 continue
             name = marker[len("<!-- recipe:"):-len("-->")].strip()
+            if name.endswith(".nsh"):
+                continue
             if i + 1 >= len(lines) or not lines[i + 1].startswith("```"):
                 raise SystemExit("%s: the recipe %s is not followed by a code block" % (path, name))
             end = lines.index("```", i + 2)
@@ -146,6 +151,21 @@ def main():
                     print("FAIL %s %s [%s]: exit %d, got %s, expected %s%s" % (
                         name, mode, label, run.returncode, shown(run.stdout), shown(want),
                         ("\n  " + run.stderr.decode(errors="replace").strip()) if run.stderr else ""))
+        # A file holding nothing, or only a line break, is no cipher text.
+        for content in (b"", b"\n"):
+            case = tempfile.mkdtemp(dir=work)
+            with open(os.path.join(case, "key.txt"), "w", encoding="utf-8") as f:
+                f.write("key\n")
+            with open(os.path.join(case, "cipher.txt"), "wb") as f:
+                f.write(content)
+            for name in names:
+                run = subprocess.run(commands[name] + ["decrypt"], cwd=case, env=env, capture_output=True)
+                if run.returncode != 0:
+                    passed += 1
+                else:
+                    failed += 1
+                    print("FAIL %s decrypt of the cipher text %r: exit 0, printed %s"
+                          % (name, content, shown(run.stdout)))
     print("interop recipes: %d passed, %d failed" % (passed, failed))
     return 0 if failed == 0 else 1
 

@@ -1,18 +1,31 @@
 #!/bin/bash
-# suite: interop recipes
-# Runs every recipe of the user documentation (OpenSSL, Python, PHP, Java,
-# Node.js) against cipher text from the vornelix tool, in both directions.
-# Needs openssl, python3-cryptography, php-cli, a JDK, nodejs and
-# node-iconv-lite; a missing one fails the suite.
+# suite: documentation recipes and figures
+# Runs every recipe of the user documentation: the interop recipes
+# (OpenSSL, Python, PHP, Java, Node.js) against cipher text from the
+# vornelix tool, in both directions; the NSIS recipes in installers built
+# against the x86 DLL and run under wine with code pages 936 and 1252; and
+# measures the share of the word list that GbkToUtf8 turns into "", which
+# exports.md states. Needs openssl, python3-cryptography, php-cli, a JDK,
+# nodejs, node-iconv-lite, nsis and wine; a missing one fails the suite.
 #
-# The tool comes from the host preset's build, or from $VORNELIX_CLI.
-set -eu
+# The tool comes from the host preset's build, or from $VORNELIX_CLI; the
+# DLL from the mingw32 preset's, whose installer tests' wine prefixes the
+# NSIS recipes share.
+set -u
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root"
 tool="${VORNELIX_CLI:-}"
 if [ -z "$tool" ]; then
-  [ -f build/host/build.ninja ] || cmake --preset host >/dev/null
-  cmake --build --preset host --target vornelix >/dev/null
+  { [ -f build/host/build.ninja ] || cmake --preset host >/dev/null; } &&
+    cmake --build --preset host --target vornelix >/dev/null || { echo "FAIL building the tool"; exit 1; }
   tool=build/host/tools/cli/vornelix
 fi
-exec python3 tests/docs/run_recipes.py "$tool" docs/user/*.md
+{ [ -f build/mingw32/build.ninja ] || cmake --preset mingw32 >/dev/null; } &&
+  cmake --build --preset mingw32 --target Vornelix >/dev/null || { echo "FAIL building mingw32"; exit 1; }
+
+status=0
+python3 tests/docs/run_recipes.py "$tool" docs/user/*.md || status=1
+python3 tests/docs/run_nsis_recipes.py "$tool" build/mingw32/src build/mingw32/tests/installer/work \
+  docs/user/*.md || status=1
+python3 tests/docs/check_gbk_share.py "$tool" docs/user/exports.md || status=1
+exit $status

@@ -7,6 +7,11 @@
 # installers, run under wine, show the expected results and uninstall; the
 # header's macros give the exports' results and leave the stack as it was,
 # in an installer and in an uninstaller section, and when the plug-in fails.
+# The zip unpacked into a folder of its own: the example builds from the
+# zip's root (also with -NOCD) and from its own folder. make install into a DESTDIR staging
+# tree with PREFIX=/usr: exactly the expected files, in the data folder
+# Debian's makensis reads, so that a script without !addplugindir or
+# !addincludedir builds against it and its installers work.
 #
 # Builds both DLLs through the mingw32 and mingw64 presets and runs
 # tools/make-dist.sh first (VORNELIX_MINGW32_BUILD / VORNELIX_MINGW64_BUILD
@@ -27,8 +32,8 @@ tools/make-dist.sh >/dev/null || { echo "FAIL tools/make-dist.sh"; exit 1; }
 version="$(sed -n 's/^project(Vornelix VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)"
 zip="dist/Vornelix-$version.zip"
 work="$root/build/package-test"
-rm -rf "$work/nsis" "$work/nsis-failing" "$work/runs"
-mkdir -p "$work/nsis" "$work/runs"
+rm -rf "$work/nsis" "$work/nsis-failing" "$work/runs" "$work/plain-nsis" "$work/standalone" "$work/stage"
+mkdir -p "$work/nsis" "$work/runs" "$work/plain-nsis" "$work/standalone"
 
 passed=0 failed=0
 check() { # NAME COMMAND...: one verdict line per check
@@ -38,14 +43,17 @@ check() { # NAME COMMAND...: one verdict line per check
 
 # --- The zip's contents -------------------------------------------------------
 expected_files="Bin/vornelix.exe
+CHANGELOG.md
 Docs/Vornelix/README.md
 Docs/Vornelix/aes.md
 Docs/Vornelix/command-line.md
 Docs/Vornelix/compile-time.md
 Docs/Vornelix/exports.md
+Docs/Vornelix/recipes.md
 Docs/Vornelix/security.md
 Examples/Vornelix/Example.nsi
 Include/Vornelix.nsh
+LICENSE
 Plugins/amd64-unicode/Vornelix.dll
 Plugins/x86-unicode/Vornelix.dll"
 listed="$(python3 -c 'import sys, zipfile; print("\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))' "$zip" |
@@ -55,7 +63,11 @@ check "the zip holds exactly the package's files" same_files
 
 # --- An NSIS installation with the zip unpacked over it --------------------------
 system_nsis="$(makensis -HDRINFO | tr ',' '\n' | sed -n 's/^NSISDIR=//p')"
-cp -r "$system_nsis/." "$work/nsis/"
+# The system's NSIS without any Vornelix file a make install may have put
+# there, so that only the files under test can be found.
+cp -r "$system_nsis/." "$work/plain-nsis/"
+find "$work/plain-nsis" -name 'Vornelix*' -exec rm -rf {} +
+cp -r "$work/plain-nsis/." "$work/nsis/"
 python3 -m zipfile -e "$zip" "$work/nsis"
 export NSISDIR="$work/nsis"
 
@@ -115,6 +127,34 @@ EOF
   check "example ($arch) uninstalls" test ! -e "$target"
 done
 
+# --- The zip unpacked into a folder of its own ---------------------------------------
+# The example must find the header and the plug-ins relative to its own
+# file, whatever folder makensis starts in, and also with /NOCD, which keeps
+# makensis in that folder.
+python3 -m zipfile -e "$zip" "$work/standalone"
+for arch in x86 amd64; do
+  define=""
+  [ "$arch" = amd64 ] && define="-DAMD64"
+  for from in "the zip's root" "its own folder" "the zip's root with -NOCD"; do
+    log="$work/runs/standalone-$arch.log"
+    rm -f "$work/standalone/Examples/Vornelix/VornelixExample.exe"
+    if [ "$from" = "the zip's root" ]; then
+      # shellcheck disable=SC2086
+      (cd "$work/standalone" && NSISDIR="$work/plain-nsis" makensis -V2 $define Examples/Vornelix/Example.nsi)
+    elif [ "$from" = "the zip's root with -NOCD" ]; then
+      # The installer is written into the folder makensis stays in.
+      # shellcheck disable=SC2086
+      (cd "$work/standalone" && NSISDIR="$work/plain-nsis" makensis -V2 -NOCD $define \
+        Examples/Vornelix/Example.nsi && mv VornelixExample.exe Examples/Vornelix/)
+    else
+      # shellcheck disable=SC2086
+      (cd "$work/standalone/Examples/Vornelix" && NSISDIR="$work/plain-nsis" makensis -V2 $define Example.nsi)
+    fi >"$log" 2>&1
+    built() { [ -f "$work/standalone/Examples/Vornelix/VornelixExample.exe" ] || { cat "$log"; false; }; }
+    check "example ($arch) builds from the unpacked zip, makensis run from $from" built
+  done
+done
+
 # --- The header in an installer and an uninstaller ------------------------------------
 for arch in x86 amd64; do
   define=""
@@ -153,6 +193,72 @@ else
   cat "$dir/makensis.log"
 fi
 rm -rf "$work/nsis-failing"
+
+# --- make install, PREFIX=/usr, into a staging tree ------------------------------------
+# Debian's makensis reads its data from the folder it was built for, which
+# -HDRINFO shows as NSISDIR, or from $NSISDIR. PREFIX=/usr must put the
+# plug-ins and the header into that very folder.
+stage="$work/stage"
+( [ -f build/host/build.ninja ] || cmake --preset host >/dev/null ) &&
+  cmake --build --preset host --target vornelix >/dev/null || { echo "FAIL building the tool"; exit 1; }
+log="$work/runs/install.log"
+if VORNELIX_CLI="$root/build/host/tools/cli/vornelix" \
+    make -s -o dist install PREFIX=/usr DESTDIR="$stage" >"$log" 2>&1; then
+  check "make install" true
+else
+  check "make install" false
+  cat "$log"
+fi
+installed="$(cd "$stage" && find . -type f | sed 's|^\./|/|' | LC_ALL=C sort)"
+expected_installed="/usr/bin/vornelix
+/usr/share/doc/vornelix/CHANGELOG.md
+/usr/share/doc/vornelix/Example.nsi
+/usr/share/doc/vornelix/LICENSE
+/usr/share/doc/vornelix/README.md
+/usr/share/doc/vornelix/aes.md
+/usr/share/doc/vornelix/command-line.md
+/usr/share/doc/vornelix/exports.md
+/usr/share/doc/vornelix/recipes.md
+/usr/share/doc/vornelix/security.md
+/usr/share/nsis/Include/Vornelix.nsh
+/usr/share/nsis/Plugins/amd64-unicode/Vornelix.dll
+/usr/share/nsis/Plugins/x86-unicode/Vornelix.dll"
+same_installed() { [ "$installed" = "$expected_installed" ] || { echo "  installed:"; echo "$installed"; false; }; }
+check "make install puts exactly the expected files under PREFIX" same_installed
+check "PREFIX=/usr installs into makensis's own data folder ($system_nsis)" \
+  test "$system_nsis" = /usr/share/nsis
+tool_version() { [ "$("$stage/usr/bin/vornelix" --version 2>&1)" = "vornelix $version" ]; }
+check "the installed tool is this version's" tool_version
+check "the installed tool runs the plug-in's code" \
+  test "$("$stage/usr/bin/vornelix" call substr hello 1 3)" = ell
+
+# The staging tree's /usr/share/nsis stands for the real one: NSIS's own
+# files beneath, the installed files over them, and NSISDIR pointing there.
+cp -rn "$work/plain-nsis/." "$stage/usr/share/nsis/"
+check "the test script has no !addplugindir or !addincludedir" \
+  bash -c "! grep -qi -e '!addplugindir' -e '!addincludedir' '$here/header.nsi'"
+for arch in x86 amd64; do
+  define=""
+  [ "$arch" = amd64 ] && define="-DAMD64"
+  dir="$work/runs/installed-$arch"
+  mkdir -p "$dir"
+  # shellcheck disable=SC2086
+  if ! NSISDIR="$stage/usr/share/nsis" makensis -V2 $define "-DOUTFILE=$dir/header.exe" \
+      "$here/header.nsi" >"$dir/makensis.log" 2>&1; then
+    check "a script builds against the installed files ($arch)" false
+    cat "$dir/makensis.log"
+    continue
+  fi
+  run_wine "$arch" "$dir/header.exe" /S
+  check "a script built against the installed files works ($arch)" \
+    python3 "$root/tests/installer/read_results.py" "$dir/results.txt" "installed [$arch]" 936
+done
+log="$work/runs/installed-example.log"
+installed_example() {
+  (cd "$stage/usr/share/doc/vornelix" && NSISDIR="$stage/usr/share/nsis" makensis -V2 Example.nsi) \
+    >"$log" 2>&1 || { cat "$log"; false; }
+}
+check "the installed example builds" installed_example
 
 echo "distributable package: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -3,10 +3,14 @@
 ; and in results.txt in the installation folder. The uninstaller calls the
 ; plug-in as well.
 ;
-; Build from the NSIS folder the package was unpacked into:
+; Build it from wherever the package was unpacked (into the NSIS folder or
+; a folder of its own), from that folder or from this one:
 ;   makensis Examples\Vornelix\Example.nsi
-; and the 64-bit installer with:
-;   makensis /DAMD64 Examples\Vornelix\Example.nsi
+;   makensis Example.nsi
+; and the 64-bit installer with /DAMD64 (-DAMD64 on Linux). The header and
+; the plug-ins are found relative to this file: ..\..\Include and
+; ..\..\Plugins in the zip's layout, or in the NSIS folder itself (as after
+; make install with PREFIX=/usr on Linux).
 ;
 ; The script is ASCII; Chinese text is written with NSIS's ${U+XXXX}
 ; defines (U+4F60 U+597D is "ni hao", U+4E16 U+754C is "shi jie").
@@ -19,6 +23,18 @@
   Unicode true
 !endif
 
+; makensis changes into this file's folder before it compiles, so the first
+; lines find the zip's Include and Plugins folders two levels up. With /NOCD
+; it stays where it was started, and ${__FILEDIR__} (this file's folder as
+; named on the command line) finds them instead. A folder that does not
+; exist is no error, so the same lines serve an installed copy, which finds
+; the header and the plug-ins in the NSIS folder itself.
+!addincludedir "..\..\Include"
+!addincludedir "${__FILEDIR__}\..\..\Include"
+!addplugindir /x86-unicode "..\..\Plugins\x86-unicode"
+!addplugindir /x86-unicode "${__FILEDIR__}\..\..\Plugins\x86-unicode"
+!addplugindir /amd64-unicode "..\..\Plugins\amd64-unicode"
+!addplugindir /amd64-unicode "${__FILEDIR__}\..\..\Plugins\amd64-unicode"
 !include "Vornelix.nsh"
 
 Name "Vornelix Example"
