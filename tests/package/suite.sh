@@ -217,6 +217,7 @@ expected_installed="/usr/bin/vornelix
 /usr/share/doc/vornelix/README.md
 /usr/share/doc/vornelix/aes.md
 /usr/share/doc/vornelix/command-line.md
+/usr/share/doc/vornelix/compile-time.md
 /usr/share/doc/vornelix/exports.md
 /usr/share/doc/vornelix/recipes.md
 /usr/share/doc/vornelix/security.md
