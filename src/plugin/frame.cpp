@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "plugin/stay_loaded.h"
 
 namespace vornelix::plugin {
 namespace {
@@ -123,6 +124,7 @@ CallFrame::CallFrame(int32_t string_size, StackNode **stack_top,
                      ExtraParameters *extra) {
   g_string_size = string_size;
   g_stack_top = stack_top;
+  StayLoaded(extra);
   // A size of 0 leaves no room even for a terminator; it fails like a buffer
   // that cannot be had rather than risk writing a byte the installer did
   // not give us.
