@@ -209,6 +209,8 @@ def size(count):
 
 
 def rate(per_second):
+    if per_second < 1e3:
+        return f"{per_second:.0f} /s"
     if per_second >= 1e6:
         return f"{per_second / 1e6:.2f} M/s"
     return f"{per_second / 1e3:.1f} k/s"
