@@ -14,8 +14,17 @@
 #   row group is skipped when mingw-w64 or wine is not installed.
 #
 # Usage: bench/run.sh BUILD_DIR   (a build of the "bench" configure preset)
+# - Plain calls in a real installer (bench/installer/calls.nsi, makensis
+#   and wine, x86 and amd64) against System::Call of GetTickCount in the
+#   same installer; the amd64 DLL comes from MINGW64_BUILD (default
+#   build/mingw64), configured with the mingw64 preset when missing.
+# - The loader also times one load-call-unload of substr against a plug-in
+#   with no C run time (bench/loader/bare_plugin.cpp).
+# - The DLLs' sizes, and the x86 one's xz -9e size, against their goals.
+#
 # Environment: REPETITIONS (default 5), LOADER_SECONDS (default 0.2, per
-# repetition of a loader measurement), MINGW32_BUILD.
+# repetition of a loader measurement), INSTALLER_CALLS (default 10000, per
+# round of the installer measurement), MINGW32_BUILD, MINGW64_BUILD.
 set -eu
 
 build=${1:?usage: $0 BENCH_BUILD_DIR}
@@ -94,21 +103,62 @@ else
   echo "loader under wine: measuring" >&2
   export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   env LC_ALL=zh_CN.UTF-8 wine "$loader" "$(winepath -w "$mingw/src/Vornelix.dll" 2>/dev/null)" \
-    "${LOADER_SECONDS:-0.2}" "$repetitions" >"$tmp/loader.txt" 2>"$tmp/loader.err" ||
+    "${LOADER_SECONDS:-0.2}" "$repetitions" \
+    "$(winepath -w "$(dirname "$loader")/vornelix_bare_plugin.dll" 2>/dev/null)" \
+    >"$tmp/loader.txt" 2>"$tmp/loader.err" ||
     { cat "$tmp/loader.err" >&2; exit 1; }
   wineserver -w
   loader_note=$(grep -m1 "ANSI code page" "$tmp/loader.err" || true)
+  unset WINEPREFIX
+fi
+
+# Plain calls in real installers, and the DLLs' sizes.
+mingw64=${MINGW64_BUILD:-$root/build/mingw64}
+installer_note=""
+if ! command -v makensis >/dev/null || ! command -v wine >/dev/null ||
+  ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+  installer_note="skipped: makensis, wine or mingw-w64 (x86_64) is not installed"
+else
+  if [ ! -f "$mingw64/build.ninja" ]; then
+    (cd "$root" && cmake --preset mingw64) >"$tmp/mingw64.log" 2>&1 ||
+      { cat "$tmp/mingw64.log" >&2; exit 1; }
+  fi
+  mingw64=$(cd "$mingw64" && pwd)
+  cmake --build "$mingw64" --target Vornelix >"$tmp/mingw64.log" 2>&1 ||
+    { cat "$tmp/mingw64.log" >&2; exit 1; }
+  for target in x86-unicode amd64-unicode; do
+    if [ "$target" = x86-unicode ]; then dir=$mingw/src arch=win32; else dir=$mingw64/src arch=win64; fi
+    echo "installer under wine: plain calls, $target" >&2
+    work=$build/installer-bench/$target
+    mkdir -p "$work"
+    makensis -V2 "-DVX_PLUGIN_DIR=$dir" "-DVX_TARGET=$target" "-DVX_OUTFILE=$work/calls.exe" \
+      "-DVX_CALLS=${INSTALLER_CALLS:-10000}" "-DVX_REPETITIONS=$repetitions" \
+      "$root/bench/installer/calls.nsi" >"$tmp/makensis.log" 2>&1 ||
+      { cat "$tmp/makensis.log" >&2; exit 1; }
+    rm -f "$work/timings.txt"
+    (cd "$work" && WINEPREFIX="$build/wineprefix-$arch" WINEARCH=$arch WINEDEBUG=-all \
+      WINEDLLOVERRIDES="mscoree,mshtml=" wine "$work/calls.exe" /S &&
+      WINEPREFIX="$build/wineprefix-$arch" wineserver -w) >/dev/null 2>&1
+    grep -q '^done' "$work/timings.txt" 2>/dev/null ||
+      { echo "the $target call benchmark did not finish" >&2; exit 1; }
+    if grep -q '^wrong' "$work/timings.txt"; then cat "$work/timings.txt" >&2; exit 1; fi
+    tr -d '\r' <"$work/timings.txt" | grep -v '^done' | sed "s/^/$target /" >>"$tmp/installer.txt"
+  done
+  {
+    echo "x86-unicode $(stat -c %s "$mingw/src/Vornelix.dll") $(xz -9e -c "$mingw/src/Vornelix.dll" | wc -c)"
+    echo "amd64-unicode $(stat -c %s "$mingw64/src/Vornelix.dll") $(xz -9e -c "$mingw64/src/Vornelix.dll" | wc -c)"
+  } >"$tmp/sizes.txt"
 fi
 
 model=$(lscpu | sed -n 's/^Model name:[[:space:]]*//p' | head -n 1)
 cores=$(nproc)
 
-python3 - "$tmp" "$model" "$cores" "$loader_note" <<'PY'
+python3 - "$tmp" "$model" "$cores" "$loader_note" "$installer_note" "${INSTALLER_CALLS:-10000}" <<'PY'
 import json
 import os
 import sys
 
-tmp, model, cores, loader_note = sys.argv[1:5]
+tmp, model, cores, loader_note, installer_note, installer_calls = sys.argv[1:7]
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
@@ -159,6 +209,8 @@ def size(count):
 
 
 def rate(per_second):
+    if per_second < 1e3:
+        return f"{per_second:.0f} /s"
     if per_second >= 1e6:
         return f"{per_second / 1e6:.2f} M/s"
     return f"{per_second / 1e3:.1f} k/s"
@@ -223,6 +275,48 @@ values, order = lines("loader")
 for name in order:
     ours, theirs = values["Ours_" + name], values["Frame_" + name]
     row(name, rate(ours), "frame alone", rate(theirs), ours / theirs)
+
+if "Load_substr/load-call-unload" in values:
+    heading("One load-call-unload of substr under wine (a host that frees the"
+            " plug-in after each call; goal: ratio 0.80 or more)")
+    ours, theirs = values["Load_substr/load-call-unload"], values["Bare_substr/load-call-unload"]
+    row("substr/load-call-unload", rate(ours), "plug-in without C run time",
+        rate(theirs), ours / theirs)
+
+heading("Plain calls in a real installer under wine: time per call (goal:"
+        " ratio 0.67 or more)" + (f" ({installer_note})" if installer_note else ""))
+path = os.path.join(tmp, "installer.txt")
+if os.path.exists(path):
+    rounds = {}
+    with open(path) as f:
+        for line in f:
+            target, side, ms = line.split()
+            rounds.setdefault((target, side), []).append(float(ms))
+
+    def median(values):
+        values = sorted(values)
+        middle = len(values) // 2
+        return values[middle] if len(values) % 2 else (values[middle - 1] + values[middle]) / 2
+
+    for target in ("x86-unicode", "amd64-unicode"):
+        if (target, "vornelix") not in rounds:
+            continue
+        ours = median(rounds[(target, "vornelix")]) * 1e6 / int(installer_calls)
+        theirs = median(rounds[(target, "system")]) * 1e6 / int(installer_calls)
+        row(f"substr plain call {target}", duration(ours),
+            "System::Call GetTickCount", duration(theirs), theirs / ours)
+
+heading("DLL size in bytes (goals: 24 KiB each, 12 KiB x86 after xz -9e)")
+path = os.path.join(tmp, "sizes.txt")
+if os.path.exists(path):
+    with open(path) as f:
+        for line in f:
+            target, raw, packed = line.split()
+            row(f"Vornelix.dll {target}", f"{int(raw)} B", "goal", "24576 B",
+                24576 / int(raw))
+            if target == "x86-unicode":
+                row(f"Vornelix.dll {target}, xz -9e", f"{int(packed)} B", "goal",
+                    "12288 B", 12288 / int(packed))
 
 print()
 print(f"Machine: {model}, {cores} cores. Medians of the repetitions.")

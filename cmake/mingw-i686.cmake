@@ -1,6 +1,7 @@
 # Cross build for the 32-bit x86 Unicode installer flavour; tests run in wine.
-# The posix-threads flavour: GoogleTest needs std::mutex. Everything links
-# statically, so the DLL still imports system DLLs only.
+# The posix-threads flavour: GoogleTest needs std::mutex. The test programs
+# link its run time statically; the DLL links none of it (src/CMakeLists.txt),
+# so it imports system DLLs only.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)

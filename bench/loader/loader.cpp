@@ -4,6 +4,11 @@
 // done here with the same system calls the plug-in's frame makes.
 //
 //   vornelix_loader_bench [DLL] [SECONDS_PER_MEASUREMENT] [REPETITIONS]
+//                         [BARE_DLL]
+//
+// With BARE_DLL (bench/loader/bare_plugin.cpp) it also times one whole
+// load-call-unload of substr, as a host that frees the plug-in after each
+// call pays it, for both DLLs: "<Load|Bare>_substr/load-call-unload".
 //
 // The DLL defaults to Vornelix.dll (the loader's directory, then the
 // search path). The cases are those of the host's per-call benchmark
@@ -36,15 +41,19 @@ struct Node {
   wchar_t text[1];
 };
 
+// Full-sized records with the plug-in API version (the eighth word) left at
+// 0: a host that offers no registration and frees the plug-in after every
+// call it makes through LoadLibrary.
 struct ExecutionFlags {
   int32_t autoclose;
   int32_t all_user_var;
   int32_t exec_error;
+  int32_t rest[13];
 };
 
 struct ExtraParameters {
   ExecutionFlags *exec_flags;
-  void *reserved[4];
+  void *reserved[7];
 };
 
 using Export = void(__cdecl *)(HWND, int, wchar_t *, Node **,
@@ -291,5 +300,36 @@ int main(int argc, char **argv) {
     std::fflush(stdout);
   }
   FreeLibrary(dll);
+
+  if (argc > 4) {
+    // Nothing of either DLL is loaded now, so each call maps, starts, runs
+    // and frees it. The same short substr call for both.
+    const std::vector<std::wstring> arguments = {L"hello world", L"1", L"3"};
+    Installer installer(1024);
+    auto load_call_unload = [&installer](const char *path) {
+      HMODULE module = LoadLibraryA(path);
+      if (module == nullptr) {
+        std::fprintf(stderr, "cannot load %s\n", path);
+        std::exit(1);
+      }
+      auto function = reinterpret_cast<Export>(
+          reinterpret_cast<void *>(GetProcAddress(module, "substr")));
+      if (function == nullptr) {
+        std::exit(1);
+      }
+      installer.Call(function);
+      FreeLibrary(module);
+    };
+    std::vector<double> ours;
+    std::vector<double> bare;
+    for (int r = 0; r < repetitions; ++r) {
+      ours.push_back(CallsPerSecond(installer, arguments, seconds,
+                                    [&] { load_call_unload(dll_path); }));
+      bare.push_back(CallsPerSecond(installer, arguments, seconds,
+                                    [&] { load_call_unload(argv[4]); }));
+    }
+    std::printf("Load_substr/load-call-unload %.0f\n", Median(ours));
+    std::printf("Bare_substr/load-call-unload %.0f\n", Median(bare));
+  }
   return 0;
 }

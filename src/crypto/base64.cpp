@@ -47,6 +47,27 @@ static_assert(TableMatchesMembership(), "alphabet and membership test differ");
 
 // The encoder turns 12 bits at a time into their two characters: half the
 // lookups of one character per 6 bits, and the 8 KiB stay in the L1 cache.
+// The plug-in DLL, where size comes first, builds each pair from the
+// alphabet when it is asked for instead, through the same subscript.
+#if defined(VORNELIX_COMPACT_TABLES)
+struct PairTable {
+  struct Pair {
+    uint8_t units[2];
+    operator const uint8_t *() const { return units; }
+  };
+  struct Pairs {
+    constexpr Pair operator[](size_t bits) const {
+      return {{static_cast<uint8_t>(kAlphabet[bits >> 6]),
+               static_cast<uint8_t>(kAlphabet[bits & 0x3f])}};
+    }
+  };
+  Pairs pair;
+};
+
+constexpr PairTable MakePairTable() {
+  return PairTable{};
+}
+#else
 struct PairTable {
   uint8_t pair[4096][2];
 };
@@ -59,6 +80,7 @@ constexpr PairTable MakePairTable() {
   }
   return table;
 }
+#endif
 
 constexpr PairTable kPairs = MakePairTable();
 
@@ -70,6 +92,45 @@ constexpr PairTable kPairs = MakePairTable();
 // then covers all four characters.
 constexpr uint32_t kForeign = 0x01000000;
 
+// The entry of byte c at one position, from the value table.
+constexpr uint32_t GroupEntry(int position, int c) {
+  const int8_t value = kValues.value[c];
+  if (value < 0) {
+    return kForeign;
+  }
+  const uint32_t v = static_cast<uint32_t>(value);
+  switch (position) {
+  case 0:
+    return v << 2;
+  case 1:
+    return v >> 4 | (v & 0x0f) << 12;
+  case 2:
+    return (v >> 2) << 8 | (v & 0x03) << 22;
+  default:
+    return v << 16;
+  }
+}
+
+// The plug-in DLL works each entry out when it is asked for (size first);
+// elsewhere the 4 KiB of tables are built by the compiler.
+#if defined(VORNELIX_COMPACT_TABLES)
+struct GroupTables {
+  struct Position {
+    int position;
+    constexpr uint32_t operator[](int c) const {
+      return GroupEntry(position, c);
+    }
+  };
+  struct Positions {
+    constexpr Position operator[](int position) const { return {position}; }
+  };
+  Positions at;
+};
+
+constexpr GroupTables MakeGroupTables() {
+  return GroupTables{};
+}
+#else
 struct GroupTables {
   uint32_t at[4][256];
 };
@@ -77,21 +138,13 @@ struct GroupTables {
 constexpr GroupTables MakeGroupTables() {
   GroupTables tables{};
   for (int c = 0; c < 256; ++c) {
-    const int8_t value = kValues.value[c];
-    if (value < 0) {
-      for (int position = 0; position < 4; ++position) {
-        tables.at[position][c] = kForeign;
-      }
-      continue;
+    for (int position = 0; position < 4; ++position) {
+      tables.at[position][c] = GroupEntry(position, c);
     }
-    const uint32_t v = static_cast<uint32_t>(value);
-    tables.at[0][c] = v << 2;
-    tables.at[1][c] = v >> 4 | (v & 0x0f) << 12;
-    tables.at[2][c] = (v >> 2) << 8 | (v & 0x03) << 22;
-    tables.at[3][c] = v << 16;
   }
   return tables;
 }
+#endif
 
 constexpr GroupTables kGroups = MakeGroupTables();
 
@@ -110,10 +163,10 @@ constexpr bool GroupTablesMatchFormulas() {
   for (uint32_t v = 0; v < 64; ++v) {
     const uint8_t c = static_cast<uint8_t>(kAlphabet[v]);
     const uint32_t expected[4] = {
-        v << 2,                             // s0 << 2
-        v >> 4 | (v & 0x0f) << 12,          // s1 >> 4, (s1 & 0x0F) << 4
-        v >> 2 << 8 | (v & 0x03) << 22,     // s2 >> 2, (s2 & 0x03) << 6
-        v << 16,                            // s3
+        v << 2,                         // s0 << 2
+        v >> 4 | (v & 0x0f) << 12,      // s1 >> 4, (s1 & 0x0F) << 4
+        v >> 2 << 8 | (v & 0x03) << 22, // s2 >> 2, (s2 & 0x03) << 6
+        v << 16,                        // s3
     };
     for (int position = 0; position < 4; ++position) {
       if (kGroups.at[position][c] != expected[position]) {

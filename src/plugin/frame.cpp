@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "plugin/export_table.h"
+#include "plugin/stay_loaded.h"
 
 namespace vornelix::plugin {
 namespace {
@@ -112,6 +113,7 @@ CallFrame::CallFrame(int32_t string_size, StackNode **stack_top,
                      ExtraParameters *extra) {
   g_string_size = string_size;
   g_stack_top = stack_top;
+  StayLoaded(extra);
   // A size of 0 leaves no room even for a terminator; it fails like a buffer
   // that cannot be had rather than risk writing a byte the installer did
   // not give us.
