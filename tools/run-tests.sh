@@ -1,6 +1,13 @@
 #!/bin/bash
 # Builds and runs every test suite, then prints one summary line. Each suite
 # runs even when an earlier one failed, so one report shows everything.
+#
+# A suite passes only when it ran something and nothing failed: the presets
+# through ctest (which fails a preset without tests, and a program in which
+# every test was skipped), every tests/*/suite.sh through its exit status
+# and its closing tally line, "NAME: N passed, M failed", which must count
+# at least one check. A listed suite that cannot run (no run bit, no
+# "# suite:" line) fails the run too.
 set -u
 cd "$(dirname "$0")/.."
 jobs="${JOBS:-$(nproc)}"
@@ -19,13 +26,59 @@ preset() {
     ctest --preset "$name" -j "$jobs"
 }
 
+# Runs a suite script, shows its output and holds it to its tally line.
+script_suite() {
+  local script="$1" log status tally
+  if [ ! -x "$script" ]; then
+    echo "FAIL $script is listed but cannot run: it is not executable"
+    return 1
+  fi
+  if ! grep -q '^# suite: ' "$script"; then
+    echo "FAIL $script has no \"# suite: NAME\" line"
+    return 1
+  fi
+  log="$(mktemp)"
+  "$script" 2>&1 | tee "$log"
+  status=${PIPESTATUS[0]}
+  tally="$(grep -E '^[^:]+: [0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1)"
+  rm -f "$log"
+  [ "$status" -eq 0 ] || return 1
+  if [ -z "$tally" ]; then
+    echo "FAIL $script printed no tally line (\"NAME: N passed, M failed\")"
+    return 1
+  fi
+  if [[ "$tally" =~ :\ 0\ passed,\ 0\ failed ]]; then
+    echo "FAIL $script ran nothing: $tally"
+    return 1
+  fi
+  if [[ ! "$tally" =~ \ 0\ failed ]]; then
+    echo "FAIL $script counted failures yet exited 0: $tally"
+    return 1
+  fi
+}
+
 suite "host unit tests" preset host
 suite "sanitizer unit tests (ASan, UBSan)" preset asan
 suite "Windows x86 DLL: unit tests under wine, DLL headers, installers" preset mingw32
 suite "Windows amd64 DLL: unit tests under wine64, DLL headers, installers" preset mingw64
 for extra in tests/*/suite.sh; do
-  [ -x "$extra" ] && suite "$(sed -n 's/^# suite: //p' "$extra")" "$extra"
+  name="$(sed -n 's/^# suite: //p' "$extra")"
+  suite "${name:-$extra}" script_suite "$extra"
 done
+
+# The suites share one wine prefix per architecture (build/wine/win32 and
+# win64, 0.6 and 1.3 GB), which the next run's first wine call makes again
+# in some 20 seconds; KEEP_WINE_PREFIXES=1 keeps them for quicker reruns.
+# Left from the earlier layout, where every suite had its own: the others.
+rm -rf build/mingw32/wineprefix build/mingw64/wineprefix \
+  build/mingw32/tests/installer/work/wineprefix-* \
+  build/mingw64/tests/installer/work/wineprefix-* build/package-test/wineprefix-*
+if [ "${KEEP_WINE_PREFIXES:-0}" != 1 ]; then
+  for prefix in build/wine/win32 build/wine/win64; do
+    [ -d "$prefix" ] && WINEPREFIX="$PWD/$prefix" wineserver -k 2>/dev/null
+  done
+  rm -rf build/wine
+fi
 
 echo
 if [ ${#failed[@]} -eq 0 ]; then

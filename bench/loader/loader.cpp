@@ -28,36 +28,20 @@
 #include <vector>
 
 #include "support/call_cases.h"
+// Beside the bench/ folder of support/call_cases.h, so named by its path.
+#include "../../tests/support/installer_abi.h"
 
 namespace {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wchar_t");
 
-// The installer's side of the plug-in interface, as an installer lays it
-// out: a stack of nodes (a link, then the text), the error flag in the
-// execution flags, which the extra parameters point to.
-struct Node {
-  Node *next;
-  wchar_t text[1];
-};
-
-// Full-sized records with the plug-in API version (the eighth word) left at
-// 0: a host that offers no registration and frees the plug-in after every
-// call it makes through LoadLibrary.
-struct ExecutionFlags {
-  int32_t autoclose;
-  int32_t all_user_var;
-  int32_t exec_error;
-  int32_t rest[13];
-};
-
-struct ExtraParameters {
-  ExecutionFlags *exec_flags;
-  void *reserved[7];
-};
-
-using Export = void(__cdecl *)(HWND, int, wchar_t *, Node **,
-                               ExtraParameters *);
+// Zero-filled full-sized records: the plug-in API version is 0, a host
+// that offers no registration and frees the plug-in after every call it
+// makes through LoadLibrary.
+using vornelix::test::installer::ExecutionFlags;
+using vornelix::test::installer::Export;
+using vornelix::test::installer::ExtraParameters;
+using vornelix::test::installer::Node;
 
 class Installer {
 public:

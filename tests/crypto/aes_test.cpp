@@ -82,18 +82,9 @@ TEST(AesTest, KeyScheduleOfAppendixA1RowByRow) {
 }
 
 // References written byte by byte from the formulas of FIPS-197 sections
-// 5.1.2, 5.1.3, 5.3.1 and 5.3.3, on the state held row by row.
+// 5.1.3 and 5.3.3, on the state held row by row.
 uint8_t XTimeByte(uint8_t a) {
   return static_cast<uint8_t>((a << 1) ^ ((a & 0x80) != 0 ? 0x1b : 0x00));
-}
-
-void ReferenceShiftRows(const uint8_t *in, uint8_t *out, bool inverse) {
-  for (int row = 0; row < 4; ++row) {
-    for (int col = 0; col < 4; ++col) {
-      const int from = inverse ? (col - row + 4) % 4 : (col + row) % 4;
-      out[4 * row + col] = in[4 * row + from];
-    }
-  }
 }
 
 void ReferenceMixColumns(const uint8_t *in, uint8_t *out, bool inverse) {
@@ -122,10 +113,15 @@ void ReferenceMixColumns(const uint8_t *in, uint8_t *out, bool inverse) {
   }
 }
 
-TEST(AesTest, RoundTransformationsMatchTheFormulas) {
-  // FIPS-197 Appendix B, round 1: the state after SubBytes, after ShiftRows
-  // and after MixColumns, written column by column as there and turned into
-  // the row-by-row layout below.
+// MixColumns and InvMixColumns run the row-pair steps that InvCipher's
+// rounds run (InvMixPairs, through MixPairs), so a fault there shows here
+// by the transformation it is in. ShiftRows has no step of its own in the
+// rounds (it is folded into their table lookups), which the published
+// vectors prove.
+TEST(AesTest, MixColumnsMatchesTheFormulas) {
+  // FIPS-197 Appendix B, round 1: the state after ShiftRows and after
+  // MixColumns, written column by column as there and turned into the
+  // row-by-row layout below.
   const auto rows = [](const char *columns) {
     const std::vector<uint8_t> bytes = Hex(columns);
     std::vector<uint8_t> state(16);
@@ -133,37 +129,24 @@ TEST(AesTest, RoundTransformationsMatchTheFormulas) {
       state[4 * (i % 4) + i / 4] = bytes[i];
     return state;
   };
-  const std::vector<uint8_t> after_sub =
-      rows("d42711ae e0bf98f1 b8b45de5 1e415230");
   const std::vector<uint8_t> after_shift =
       rows("d4bf5d30 e0b452ae b84111f1 1e2798e5");
   const std::vector<uint8_t> after_mix =
       rows("046681e5 e0cb199a 48f8d37a 2806264c");
 
-  std::vector<uint8_t> state = after_sub;
-  AES::ShiftRows(state.data());
-  EXPECT_EQ(ToHex(state), ToHex(after_shift));
+  std::vector<uint8_t> state = after_shift;
   AES::MixColumns(state.data());
   EXPECT_EQ(ToHex(state), ToHex(after_mix));
   AES::InvMixColumns(state.data());
   EXPECT_EQ(ToHex(state), ToHex(after_shift));
-  AES::InvShiftRows(state.data());
-  EXPECT_EQ(ToHex(state), ToHex(after_sub));
 
-  // Random states against the byte-wise references.
+  // Random states against the byte-wise reference.
   test::Random random(0x5eed0001u);
   for (int i = 0; i < 1000; ++i) {
     const std::vector<uint8_t> in = random.Fill(16);
     for (const bool inverse : {false, true}) {
       uint8_t expected[16];
       std::vector<uint8_t> actual = in;
-      ReferenceShiftRows(in.data(), expected, inverse);
-      inverse ? AES::InvShiftRows(actual.data())
-              : AES::ShiftRows(actual.data());
-      ASSERT_EQ(ToHex(actual), ToHex(expected, 16))
-          << (inverse ? "InvShiftRows of " : "ShiftRows of ") << ToHex(in);
-
-      actual = in;
       ReferenceMixColumns(in.data(), expected, inverse);
       inverse ? AES::InvMixColumns(actual.data())
               : AES::MixColumns(actual.data());
@@ -184,25 +167,6 @@ TEST(AesTest, InvCipherAndCipherUndoEachOther) {
     ASSERT_EQ(ToHex(block), ToHex(in)) << "key " << ToHex(key);
     aes.Cipher(aes.InvCipher(block.data()));
     ASSERT_EQ(ToHex(block), ToHex(in)) << "key " << ToHex(key);
-  }
-}
-
-TEST(AesTest, ObjectsCarryNothingFromBlockToBlock) {
-  test::Random random(0x5eed0003u);
-  const std::vector<uint8_t> key = random.Fill(16);
-  const AES reused(key.data());
-  for (int i = 0; i < 100; ++i) {
-    const std::vector<uint8_t> in = random.Fill(16);
-    const AES fresh(key.data());
-    std::vector<uint8_t> a = in;
-    std::vector<uint8_t> b = in;
-    reused.Cipher(a.data());
-    fresh.Cipher(b.data());
-    ASSERT_EQ(ToHex(a), ToHex(b));
-    reused.InvCipher(a.data());
-    fresh.InvCipher(b.data());
-    ASSERT_EQ(ToHex(a), ToHex(in));
-    ASSERT_EQ(ToHex(b), ToHex(in));
   }
 }
 

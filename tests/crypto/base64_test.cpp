@@ -15,7 +15,7 @@
 namespace vornelix::crypto {
 namespace {
 
-using test::Bytes;
+using test::AsciiBytes;
 using test::Text;
 using test::ToHex;
 
@@ -38,9 +38,16 @@ ByteString Encode(const ByteString &bytes) {
   return Base64Encode(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
-TEST(Base64Test, AlphabetIsTheStandardOne) {
-  EXPECT_EQ(Text(Base64Alphabet),
-            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+// Bytes whose six-bit groups are 0, 1, ..., 63 in turn (`base64 -d` of
+// the alphabet of RFC 4648 table 1): every value to its character and back.
+TEST(Base64Test, EveryValueToItsCharacter) {
+  const std::vector<uint8_t> values =
+      test::Hex("00108310518720928b30d38f41149351559761969b71d79f"
+                "8218a39259a7a29aabb2dbafc31cb3d35db7e39ebbf3dfbf");
+  const char kTable1[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  EXPECT_EQ(Text(Encode(test::Bytes(values))), kTable1);
+  EXPECT_EQ(ToHex(Decode(AsciiBytes(kTable1))), ToHex(values));
 }
 
 // RFC 4648 section 10.
@@ -57,8 +64,8 @@ const char *const kRfc4648[][2] = {
 TEST(Base64Test, Rfc4648VectorsBothWays) {
   for (const auto &row : kRfc4648) {
     SCOPED_TRACE(row[0]);
-    EXPECT_EQ(Text(Encode(Bytes(row[0]))), row[1]);
-    EXPECT_EQ(ToHex(Decode(Bytes(row[1]))), ToHex(Bytes(row[0])));
+    EXPECT_EQ(Text(Encode(AsciiBytes(row[0]))), row[1]);
+    EXPECT_EQ(ToHex(Decode(AsciiBytes(row[1]))), ToHex(AsciiBytes(row[0])));
   }
 }
 
@@ -66,7 +73,7 @@ TEST(Base64Test, ValuesSixtyTwoAndSixtyThree) {
   const std::vector<uint8_t> bytes = {0xfb, 0xef,
                                       0xff}; // 111110 111110 111111 111111
   EXPECT_EQ(Text(Encode(test::Bytes(bytes))), "++//");
-  EXPECT_EQ(ToHex(Decode(Bytes("++//"))), "fbefff");
+  EXPECT_EQ(ToHex(Decode(AsciiBytes("++//"))), "fbefff");
 }
 
 struct StopCase {
@@ -79,28 +86,28 @@ TEST(Base64Test, DecoderStopsAtTheFirstCharacterOutsideTheAlphabet) {
   const uint8_t with_nul[] = {'Z', 'm', '9', 'v', 0, 'Z', 'm', '9', 'v'};
   const uint8_t with_high[] = {'Z', 'm', '9', 'v', 'Z', 0xc1, '9', 'v'};
   const StopCase cases[] = {
-      {"empty text", Bytes(""), ""},
-      {"leading =", Bytes("=Zm9v"), ""},
-      {"= after one group ends it", Bytes("Zm9v==Zm9vZm9v"), "666f6f"},
-      {"= inside a group", Bytes("Zm9=Zm9v"), "666f"},
-      {"line break is not skipped", Bytes("Zm9v\nZm9v"), "666f6f"},
-      {"CR LF", Bytes("Zm9vYmFy\r\nZm9v"), "666f6f626172"},
-      {"space", Bytes("Zm9v Zm9v"), "666f6f"},
-      {"tab", Bytes("Zm\t9v"), "66"},
-      {"URL-safe -", Bytes("Zm9v-w=="), "666f6f"},
-      {"URL-safe _", Bytes("Zm9v_w=="), "666f6f"},
+      {"empty text", AsciiBytes(""), ""},
+      {"leading =", AsciiBytes("=Zm9v"), ""},
+      {"= after one group ends it", AsciiBytes("Zm9v==Zm9vZm9v"), "666f6f"},
+      {"= inside a group", AsciiBytes("Zm9=Zm9v"), "666f"},
+      {"line break is not skipped", AsciiBytes("Zm9v\nZm9v"), "666f6f"},
+      {"CR LF", AsciiBytes("Zm9vYmFy\r\nZm9v"), "666f6f626172"},
+      {"space", AsciiBytes("Zm9v Zm9v"), "666f6f"},
+      {"tab", AsciiBytes("Zm\t9v"), "66"},
+      {"URL-safe -", AsciiBytes("Zm9v-w=="), "666f6f"},
+      {"URL-safe _", AsciiBytes("Zm9v_w=="), "666f6f"},
       {"NUL inside the string", ByteString(with_nul, sizeof with_nul),
        "666f6f"},
       {"byte 0xc1", ByteString(with_high, sizeof with_high), "666f6f"},
-      {"partial group of 2 unpadded", Bytes("Zm9vZg"), "666f6f66"},
-      {"partial group of 3 unpadded", Bytes("Zm9vZm8"), "666f6f666f"},
-      {"single leftover character", Bytes("Zm9vZ"), "666f6f"},
-      {"single leftover before =", Bytes("Zm9vZ==="), "666f6f"},
-      {"too much padding unnoticed", Bytes("Zg===="), "66"},
+      {"partial group of 2 unpadded", AsciiBytes("Zm9vZg"), "666f6f66"},
+      {"partial group of 3 unpadded", AsciiBytes("Zm9vZm8"), "666f6f666f"},
+      {"single leftover character", AsciiBytes("Zm9vZ"), "666f6f"},
+      {"single leftover before =", AsciiBytes("Zm9vZ==="), "666f6f"},
+      {"too much padding unnoticed", AsciiBytes("Zg===="), "66"},
       // The low bits of a partial group's last character are dropped.
-      {"QR== as QQ==", Bytes("QR=="), "41"},
-      {"QQ==", Bytes("QQ=="), "41"},
-      {"QUF as QUE", Bytes("QUF"), "4141"},
+      {"QR== as QQ==", AsciiBytes("QR=="), "41"},
+      {"QQ==", AsciiBytes("QQ=="), "41"},
+      {"QUF as QUE", AsciiBytes("QUF"), "4141"},
   };
   for (const StopCase &row : cases) {
     SCOPED_TRACE(row.label);
@@ -123,9 +130,9 @@ TEST(Base64Test, EveryByteThroughTheMembershipTest) {
               expected);
     // As the fourth character of a group: a member completes it (three
     // bytes), anything else stops before it (a partial group, two bytes).
-    ByteString text = Bytes("QUF");
+    ByteString text = AsciiBytes("QUF");
     text.Append(byte);
-    text.Append(Bytes("QUFB").data(), 4);
+    text.Append(AsciiBytes("QUFB").data(), 4);
     const std::vector<uint8_t> decoded = Decode(text);
     ASSERT_EQ(decoded.size(), expected ? 6u : 2u);
     if (expected) {

@@ -73,8 +73,9 @@ inline ByteString Bytes(const std::vector<uint8_t> &bytes) {
   return ByteString(bytes.data(), bytes.size());
 }
 
-// The bytes of an ASCII literal, without its terminator.
-inline ByteString Bytes(const char *ascii) {
+// The bytes of an ASCII literal, without its terminator. Not "Bytes": the
+// code-page tests' helper of that name reads hex.
+inline ByteString AsciiBytes(const char *ascii) {
   ByteString bytes;
   for (const char *p = ascii; *p != '\0'; ++p) {
     bytes.Append(static_cast<uint8_t>(*p));

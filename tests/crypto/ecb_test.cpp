@@ -16,6 +16,7 @@
 namespace vornelix::crypto {
 namespace {
 
+using test::AsciiBytes;
 using test::Bytes;
 using test::Hex;
 using test::Text;
@@ -92,7 +93,7 @@ TEST(EcbTest, PaddingSizes) {
   };
   const Row rows[] = {{0, 16, 24, 2},  {15, 16, 24, 2}, {16, 32, 44, 1},
                       {31, 32, 44, 1}, {32, 48, 64, 0}, {48, 64, 88, 2}};
-  const ByteString key = Bytes("key");
+  const ByteString key = AsciiBytes("key");
   for (const Row &row : rows) {
     SCOPED_TRACE(row.plaintext);
     const ByteString text =
@@ -126,7 +127,7 @@ TEST(EcbTest, RoundTripsOfEveryLengthUnderKeysOfEveryLength) {
 }
 
 TEST(EcbTest, KeyLengths) {
-  const ByteString plaintext = Bytes("attack at dawn");
+  const ByteString plaintext = AsciiBytes("attack at dawn");
   // Shorter keys act as themselves followed by zero bytes up to 16.
   for (size_t length = 1; length <= 16; ++length) {
     SCOPED_TRACE(length);
@@ -141,19 +142,19 @@ TEST(EcbTest, KeyLengths) {
   }
   // A key is refused, never shortened, and an empty key is no key.
   const ByteString valid =
-      EncryptEcbBase64(plaintext, Bytes("0123456789abcdef"));
+      EncryptEcbBase64(plaintext, AsciiBytes("0123456789abcdef"));
   for (const char *key :
        {"0123456789abcdefX", "0123456789abcdef0123456789", ""}) {
     SCOPED_TRACE(key);
-    EXPECT_TRUE(EncryptEcbBase64(plaintext, Bytes(key)).empty());
-    EXPECT_TRUE(DecryptEcbBase64(valid, Bytes(key)).empty());
+    EXPECT_TRUE(EncryptEcbBase64(plaintext, AsciiBytes(key)).empty());
+    EXPECT_TRUE(DecryptEcbBase64(valid, AsciiBytes(key)).empty());
   }
 }
 
 TEST(EcbTest, RefusedCipherTexts) {
-  const ByteString key = Bytes("k");
+  const ByteString key = AsciiBytes("k");
   const std::string valid =
-      Text(EncryptEcbBase64(Bytes("sixteen byte msg+more"), key));
+      Text(EncryptEcbBase64(AsciiBytes("sixteen byte msg+more"), key));
   ASSERT_EQ(valid.size(), 44u);
   const std::string cases[] = {
       "",                           // nothing to decode
@@ -169,17 +170,18 @@ TEST(EcbTest, RefusedCipherTexts) {
   };
   for (const std::string &text : cases) {
     SCOPED_TRACE(text);
-    EXPECT_TRUE(DecryptEcbBase64(Bytes(text.c_str()), key).empty());
+    EXPECT_TRUE(DecryptEcbBase64(AsciiBytes(text.c_str()), key).empty());
   }
 }
 
 TEST(EcbTest, EarlyStopOnABlockBoundaryDecryptsWhatCameBefore) {
   // 22 characters carry the first 16 bytes; what follows "=" is ignored.
-  const ByteString key = Bytes("k");
-  const ByteString plaintext = Bytes("0123456789abcde\x01 and more text");
+  const ByteString key = AsciiBytes("k");
+  const ByteString plaintext = AsciiBytes("0123456789abcde\x01 and more text");
   const std::string valid = Text(EncryptEcbBase64(plaintext, key));
   const std::string cut = valid.substr(0, 22) + "==" + valid.substr(24);
-  EXPECT_EQ(Text(DecryptEcbBase64(Bytes(cut.c_str()), key)), "0123456789abcde");
+  EXPECT_EQ(Text(DecryptEcbBase64(AsciiBytes(cut.c_str()), key)),
+            "0123456789abcde");
 }
 
 TEST(EcbTest, OnlyTheLastByteDecidesWhatIsDropped) {
@@ -217,31 +219,51 @@ TEST(EcbTest, OnlyTheLastByteDecidesWhatIsDropped) {
 }
 
 TEST(EcbTest, EqualBlocksGiveEqualCipherBlocks) {
-  const ByteString plaintext = Bytes("0123456789abcdef"
-                                     "XYZXYZXYZXYZXYZX"
-                                     "0123456789abcdef");
-  const ByteString cipher = DecodeAll(EncryptEcbBase64(plaintext, Bytes("k")));
+  const ByteString plaintext = AsciiBytes("0123456789abcdef"
+                                          "XYZXYZXYZXYZXYZX"
+                                          "0123456789abcdef");
+  const ByteString cipher =
+      DecodeAll(EncryptEcbBase64(plaintext, AsciiBytes("k")));
   ASSERT_EQ(cipher.size(), 64u);
   EXPECT_EQ(ToHex(cipher.data(), 16), ToHex(cipher.data() + 32, 16));
   EXPECT_NE(ToHex(cipher.data(), 16), ToHex(cipher.data() + 16, 16));
 }
 
+// Decryption under a wrong key gives what that key's blocks decrypt to,
+// less what their last byte says to drop: nothing tells it from the text.
+// The vectors are OpenSSL's, keys zero-padded to 16 bytes: "right key"
+// 7269676874206b657900000000000000, "wrong key"
+// 77726f6e67206b657900000000000000, "wrong key 10"
+// 77726f6e67206b657920313000000000.
+//   printf %s 'a secret message of some length' |
+//     openssl enc -aes-128-ecb -K RIGHT_KEY -base64 -A
+//   printf %s CIPHER_TEXT |
+//     openssl enc -d -aes-128-ecb -nopad -K WRONG_KEY -base64 -A | xxd -p -c 64
 TEST(EcbTest, WrongKeyIsNotDetected) {
-  const ByteString text = EncryptEcbBase64(
-      Bytes("a secret message of some length"), Bytes("right key"));
-  // What the wrong key's InvCipher makes of the blocks, less what its last
-  // byte says to drop.
-  std::vector<uint8_t> wrong =
-      Hex("77726f6e67206b657900000000000000"); // "wrong key"
-  ByteString blocks = DecodeAll(text);
-  const AES aes(wrong.data());
-  std::vector<uint8_t> plain(blocks.data(), blocks.data() + blocks.size());
-  for (size_t offset = 0; offset < plain.size(); offset += 16)
-    aes.InvCipher(&plain[offset]);
-  const uint8_t last = plain.back();
-  if (last >= 1 && last <= 16)
-    plain.resize(plain.size() - last);
-  EXPECT_EQ(ToHex(DecryptEcbBase64(text, Bytes("wrong key"))), ToHex(plain));
+  const char kCipherText[] = "2ouRI3FCn4KF0iG/G53q3u4sXON6ZwyEpOrHeGbWpvY=";
+  ASSERT_EQ(Text(EncryptEcbBase64(AsciiBytes("a secret message of some length"),
+                                  AsciiBytes("right key"))),
+            kCipherText);
+  const struct {
+    const char *key;
+    const char *result;
+  } rows[] = {
+      // openssl:
+      // 34d4550715dfaed297238156befdc7eca27e80fe3e779ac41ea5cc0542dbc9fe;
+      // the last byte, fe, is no padding length, so everything is kept.
+      {"wrong key",
+       "34d4550715dfaed297238156befdc7eca27e80fe3e779ac41ea5cc0542dbc9fe"},
+      // openssl:
+      // c967eaaf36624cbdf3a8698087d9d4533aab5da69b23e03dfa967cc89998fb0c;
+      // the last byte, 0c, drops twelve bytes, whatever they are.
+      {"wrong key 10", "c967eaaf36624cbdf3a8698087d9d4533aab5da6"},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.key);
+    EXPECT_EQ(
+        ToHex(DecryptEcbBase64(AsciiBytes(kCipherText), AsciiBytes(row.key))),
+        row.result);
+  }
 }
 
 } // namespace

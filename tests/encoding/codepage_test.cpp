@@ -13,6 +13,7 @@ namespace vornelix::encoding {
 namespace {
 
 using test::Bytes;
+using test::HexBytes;
 using test::Units;
 
 bool IsSurrogate(char16_t unit) {
@@ -43,7 +44,7 @@ TEST(WideToGbk, KnownTexts) {
       {WideString(), ""},
   };
   for (const auto &row : rows) {
-    EXPECT_EQ(WideToGbk(row.text), Bytes(row.bytes)) << Printable(row.text);
+    EXPECT_EQ(WideToGbk(row.text), HexBytes(row.bytes)) << Printable(row.text);
   }
 }
 
@@ -63,7 +64,7 @@ TEST(GbkToWide, KnownBytes) {
       {"", WideString()},
   };
   for (const auto &row : rows) {
-    EXPECT_EQ(GbkToWide(Bytes(row.bytes)), row.text) << row.bytes;
+    EXPECT_EQ(GbkToWide(HexBytes(row.bytes)), row.text) << row.bytes;
   }
 }
 
@@ -81,14 +82,14 @@ TEST(WideToGbk, EveryUnitRoundTripsOrEmptiesTheText) {
       continue;
     }
     ASSERT_FALSE(IsSurrogate(unit[0])) << "U+" << std::hex << u;
-    ByteString expected = Bytes("78");
+    ByteString expected = HexBytes("78");
     expected.Append(gbk.data(), gbk.size());
     expected.Append('y');
     ASSERT_EQ(amid, expected) << "U+" << std::hex << u;
     const WideString back = GbkToWide(gbk);
     if (u == 0xF8F5) {
       // Converts to the lone byte 0xFF, which does not read back.
-      ASSERT_EQ(gbk, Bytes("FF"));
+      ASSERT_EQ(gbk, HexBytes("FF"));
       ASSERT_TRUE(back.empty());
       continue;
     }
@@ -115,9 +116,7 @@ TEST(Codepage, AsciiPassesThroughAllFour) {
 }
 
 TEST(AnsiUtf8, UnderCodePage936) {
-  if (test::AnsiCodePage() != 936) {
-    GTEST_SKIP() << "ANSI code page " << test::AnsiCodePage();
-  }
+  VORNELIX_NEEDS_ANSI_CODE_PAGE(936);
   const struct {
     const char *ansi;
     const char *utf8;
@@ -129,7 +128,7 @@ TEST(AnsiUtf8, UnderCodePage936) {
       {"D6 D0 00 D6 D0", "E4 B8 AD"},
   };
   for (const auto &row : to_utf8) {
-    EXPECT_EQ(AnsiToUtf8(Bytes(row.ansi)), Bytes(row.utf8)) << row.ansi;
+    EXPECT_EQ(AnsiToUtf8(HexBytes(row.ansi)), HexBytes(row.utf8)) << row.ansi;
   }
   const struct {
     const char *utf8;
@@ -142,41 +141,35 @@ TEST(AnsiUtf8, UnderCodePage936) {
       {"F0 41", "3F"}, // the letter goes with the cut sequence (as wine does)
   };
   for (const auto &row : to_ansi) {
-    EXPECT_EQ(Utf8ToAnsi(Bytes(row.utf8)), Bytes(row.ansi)) << row.utf8;
+    EXPECT_EQ(Utf8ToAnsi(HexBytes(row.utf8)), HexBytes(row.ansi)) << row.utf8;
   }
 }
 
 TEST(AnsiUtf8, UnderCodePage1252) {
-  if (test::AnsiCodePage() != 1252) {
-    GTEST_SKIP() << "ANSI code page " << test::AnsiCodePage();
-  }
-  EXPECT_EQ(AnsiToUtf8(Bytes("C4 E3 BA C3")), Bytes("C3 84 C3 A3 C2 BA C3 83"));
-  EXPECT_EQ(AnsiToUtf8(Bytes("80")), Bytes("E2 82 AC"));
-  EXPECT_EQ(Utf8ToAnsi(Bytes("C3 84 C3 A3 C2 BA C3 83")), Bytes("C4 E3 BA C3"));
-  EXPECT_EQ(Utf8ToAnsi(Bytes("E4 B8 AD")), Bytes("3F"));
+  VORNELIX_NEEDS_ANSI_CODE_PAGE(1252);
+  EXPECT_EQ(AnsiToUtf8(HexBytes("C4 E3 BA C3")),
+            HexBytes("C3 84 C3 A3 C2 BA C3 83"));
+  EXPECT_EQ(AnsiToUtf8(HexBytes("80")), HexBytes("E2 82 AC"));
+  EXPECT_EQ(Utf8ToAnsi(HexBytes("C3 84 C3 A3 C2 BA C3 83")),
+            HexBytes("C4 E3 BA C3"));
+  EXPECT_EQ(Utf8ToAnsi(HexBytes("E4 B8 AD")), HexBytes("3F"));
 }
 
 TEST(Codepage, LeaveTheRunTimeLocaleAlone) {
   const char *const names[] = {"C.UTF-8", "English_United States.1252", "C"};
   test::LocaleSwitch locale(names);
   const std::string in_force = std::setlocale(LC_ALL, nullptr);
-  EXPECT_EQ(WideToGbk(Units({0x4E2D})), Bytes("D6 D0"));
+  EXPECT_EQ(WideToGbk(Units({0x4E2D})), HexBytes("D6 D0"));
   EXPECT_EQ(std::setlocale(LC_ALL, nullptr), in_force);
-  EXPECT_EQ(GbkToWide(Bytes("D6 D0")), Units({0x4E2D}));
+  EXPECT_EQ(GbkToWide(HexBytes("D6 D0")), Units({0x4E2D}));
   EXPECT_EQ(std::setlocale(LC_ALL, nullptr), in_force)
       << "not forced back to \"C\"";
-  AnsiToUtf8(Bytes("41 D6 D0"));
-  Utf8ToAnsi(Bytes("41 E4 B8 AD"));
+  AnsiToUtf8(HexBytes("41 D6 D0"));
+  Utf8ToAnsi(HexBytes("41 E4 B8 AD"));
   EXPECT_EQ(std::setlocale(LC_ALL, nullptr), in_force);
 }
 
-TEST(Environment, AnsiCodePageIsTheOneAskedFor) {
-  const unsigned expected = test::ExpectedAnsiCodePage();
-  if (expected == 0) {
-    GTEST_SKIP() << "no code page asked for";
-  }
-  EXPECT_EQ(test::AnsiCodePage(), expected);
-}
+VORNELIX_TEST_ANSI_CODE_PAGE_IS_THE_ONE_ASKED_FOR()
 
 } // namespace
 } // namespace vornelix::encoding

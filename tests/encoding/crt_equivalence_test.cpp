@@ -24,6 +24,7 @@ namespace vornelix::encoding {
 namespace {
 
 using test::Bytes;
+using test::HexBytes;
 using test::Units;
 
 int invalid_parameter_calls = 0;
@@ -219,8 +220,8 @@ TEST(MinusOneRoute, Utf8CornerCases) {
       "EF BF BF",
   };
   for (const char *hex : sequences) {
-    const ByteString alone = Bytes(hex);
-    ByteString before = alone, after = Bytes("41");
+    const ByteString alone = HexBytes(hex);
+    ByteString before = alone, after = HexBytes("41");
     before.Append('A');
     after.Append(alone.data(), alone.size());
     for (const ByteString &bytes : {alone, before, after}) {
@@ -229,13 +230,7 @@ TEST(MinusOneRoute, Utf8CornerCases) {
   }
 }
 
-TEST(Environment, AnsiCodePageIsTheOneAskedFor) {
-  const unsigned expected = test::ExpectedAnsiCodePage();
-  if (expected == 0) {
-    GTEST_SKIP() << "no code page asked for";
-  }
-  EXPECT_EQ(test::AnsiCodePage(), expected);
-}
+VORNELIX_TEST_ANSI_CODE_PAGE_IS_THE_ONE_ASKED_FOR()
 
 } // namespace
 } // namespace vornelix::encoding

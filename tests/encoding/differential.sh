@@ -7,8 +7,9 @@
 # Runs vornelix_codepage_dump from both build trees (every UTF-16 unit,
 # texts with surrogate pairs, every byte and two-byte sequence, UTF-8 edge
 # sequences; see codepage_dump.cpp), prints each case whose results differ
-# with both sides, and exits 1 if any does. WINEPREFIX defaults to
-# MINGW_BUILD/wineprefix, as the test presets have it.
+# with both sides, and exits 1 if any does. WINEPREFIX defaults to the
+# shared 32-bit prefix beside MINGW_BUILD (build/wine/win32), as the test
+# presets have it.
 set -eu
 
 if [ $# -ne 2 ]; then
@@ -24,13 +25,17 @@ for program in "$host_dump" "$windows_dump"; do
   fi
 done
 
+WINEPREFIX=${WINEPREFIX:-$(cd "$2/.." && pwd)/wine/win32}
+WINEARCH=win32
+export WINEPREFIX WINEARCH
+mkdir -p "${WINEPREFIX%/*}"
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 "$host_dump" > "$work/host.txt"
-WINEPREFIX=${WINEPREFIX:-$2/wineprefix} WINEDEBUG=-all LC_ALL=zh_CN.UTF-8 \
-  wine "$windows_dump" > "$work/windows.txt"
-WINEPREFIX=${WINEPREFIX:-$2/wineprefix} wineserver -w
+WINEDEBUG=-all LC_ALL=zh_CN.UTF-8 wine "$windows_dump" > "$work/windows.txt"
+wineserver -w
 
 if [ "$(head -n 1 "$work/windows.txt")" != "ansi-code-page 936" ]; then
   echo "$0: wine did not run under ANSI code page 936: $(head -n 1 "$work/windows.txt")" >&2
@@ -50,10 +55,11 @@ if paste -d '\n' "$work/host.txt" "$work/windows.txt" | awk '
     }
   }
   END {
-    if (differ == 0) { printf "differential: %d cases, all equal\n", cases; exit 0 }
+    if (cases == 0) { print "differential: 0 passed, 0 failed (no cases)"; exit 1 }
+    if (differ == 0) { printf "differential: %d passed, 0 failed (every case equal)\n", cases; exit 0 }
     if (differ > 50) print "..."
     for (k in by_kind) printf "  %s: %d differ\n", k, by_kind[k]
-    printf "differential: %d of %d cases differ\n", differ, cases
+    printf "differential: %d passed, %d failed (cases that differ)\n", cases - differ, differ
     exit 1
   }'; then
   exit 0

@@ -17,6 +17,7 @@ namespace {
 
 using test::Ascii;
 using test::Bytes;
+using test::HexBytes;
 
 std::string Expected(uint8_t byte) {
   static const char kKept[] =
@@ -52,9 +53,9 @@ TEST(UrlEncodeBytes, EveryByteAloneAndAllInARow) {
 }
 
 TEST(UrlEncodeBytes, StopsAtNulAndIsEmptyForNothing) {
-  EXPECT_EQ(UrlEncodeBytes(Bytes("61 00 2F")), Ascii("a"));
+  EXPECT_EQ(UrlEncodeBytes(HexBytes("61 00 2F")), Ascii("a"));
   EXPECT_TRUE(UrlEncodeBytes(ByteString()).empty());
-  EXPECT_TRUE(UrlEncodeBytes(Bytes("00 61")).empty());
+  EXPECT_TRUE(UrlEncodeBytes(HexBytes("00 61")).empty());
 }
 
 TEST(UrlEncodeBytes, ThreeCharactersForEveryEncodedByte) {

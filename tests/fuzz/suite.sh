@@ -12,10 +12,15 @@ jobs="${JOBS:-$(nproc)}"
   cmake --build --preset fuzz -j "$jobs" || exit 1
 
 # Every seed must pass the checks as it is, before any mutation.
+shopt -s nullglob
+targets=0
 for fuzzer in build/fuzz/fuzz/*_fuzzer; do
+  targets=$((targets + 1))
   name="$(basename "$fuzzer" _fuzzer)"
   "$fuzzer" -runs=0 -artifact_prefix=build/fuzz/seeds- "fuzz/corpus/$name" \
     >"build/fuzz/seeds-$name.log" 2>&1 ||
     { echo "FAIL $name: a seed breaks a check"; tail -20 "build/fuzz/seeds-$name.log"; exit 1; }
 done
-fuzz/run.sh build/fuzz "$seconds"
+fuzz/run.sh build/fuzz "$seconds" || exit 1
+# run.sh has failed by now unless every target it found ran clean.
+echo "fuzz targets: $targets passed, 0 failed"

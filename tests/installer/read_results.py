@@ -25,6 +25,8 @@ def main():
     done = bool(lines) and lines[-1].startswith("done ")
     if ("codepage " + codepage) not in lines:
         failures.append("FAIL the installer did not run under code page %s" % codepage)
+    if passed == 0 and not failures:
+        failures.append("FAIL the installer ran no case")
     for line in failures:
         print("  " + printable(line))
     if failures or not done:

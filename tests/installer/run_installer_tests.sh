@@ -5,8 +5,10 @@
 #   run_installer_tests.sh --plugin-dir DIR --target x86-unicode|amd64-unicode
 #                          --codepage 1252|936 --work DIR SCRIPT.nsi...
 #
-# The wine prefix lives in the work directory (one per target and code
-# page), so runs never touch the user's own prefix or each other.
+# Runs in the wine prefix that WINEPREFIX names (the test presets give the
+# one of the target's architecture, which every suite under it shares), or
+# else in one of its own in the work directory; never in the user's own.
+# The code page is set for each installer run, not by the prefix.
 set -u
 
 plugin_dir="" target="x86-unicode" codepage="1252" work=""
@@ -33,8 +35,9 @@ mkdir -p "$work"
 work="$(cd "$work" && pwd)"
 
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEPREFIX="$work/wineprefix-$target-$codepage"
 if [ "$target" = "amd64-unicode" ]; then export WINEARCH=win64; else export WINEARCH=win32; fi
+export WINEPREFIX="${WINEPREFIX:-$work/wineprefix-$WINEARCH}"
+mkdir -p "${WINEPREFIX%/*}"
 # wine picks its ANSI code page from the locale name; the host need not have
 # that locale installed, so it is given to wine alone.
 case "$codepage" in

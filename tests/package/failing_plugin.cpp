@@ -5,17 +5,12 @@
 // pressure.
 #include <cstdint>
 
+#include "../support/installer_abi.h"
+
 namespace {
 
-struct ExecutionFlags {
-  int32_t autoclose;
-  int32_t all_user_var;
-  int32_t exec_error;
-};
-
-struct ExtraParameters {
-  ExecutionFlags *exec_flags;
-};
+using vornelix::test::installer::ExtraParameters;
+using vornelix::test::installer::Node;
 
 void Fail(ExtraParameters *extra) {
   if (extra != nullptr && extra->exec_flags != nullptr) {
@@ -27,7 +22,7 @@ void Fail(ExtraParameters *extra) {
 
 #define FAILING_EXPORT(name)                                                   \
   extern "C" __declspec(dllexport) void __cdecl name(                          \
-      void *, int32_t, char16_t *, void **, ExtraParameters *extra) {          \
+      void *, int, wchar_t *, Node **, ExtraParameters *extra) {               \
     Fail(extra);                                                               \
   }
 

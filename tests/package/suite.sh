@@ -77,13 +77,14 @@ check "amd64 DLL: amd64, version resource" \
   python3 "$here/check_version.py" "$NSISDIR/Plugins/amd64-unicode/Vornelix.dll" "$version" amd64
 
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# Runs a Windows program silently under wine, with ANSI code page 936,
-# in the prefix of its architecture.
+# Runs a Windows program silently under wine, with ANSI code page 936, in
+# the prefix of its architecture that every suite shares (build/wine).
 run_wine() { # ARCH PROGRAM ARGS...
   local arch="$1"; shift
-  local prefix="$work/wineprefix-$arch"
   local winearch=win32
   [ "$arch" = amd64 ] && winearch=win64
+  local prefix="$root/build/wine/$winearch"
+  mkdir -p "${prefix%/*}"
   (export WINEPREFIX="$prefix" WINEARCH="$winearch"
    LC_ALL=zh_CN.UTF-8 wine "$@" >/dev/null 2>&1
    LC_ALL=zh_CN.UTF-8 wineserver -w)

@@ -1,6 +1,6 @@
 // Helpers shared by the code-page tests: byte strings written as hex, both
-// kinds of string printed exactly in failure messages, and which ANSI code
-// page the process runs under.
+// kinds of string printed exactly in failure messages, and (from
+// support/code_page.h) which ANSI code page the process runs under.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +8,8 @@
 #include <ostream>
 #include <string>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include "common/basic_string.h"
+#include "support/code_page.h"
 #include "support/text.h"
 
 namespace vornelix {
@@ -30,7 +27,7 @@ namespace test {
 
 // "D6 D0 31" -> those bytes; white space between pairs is ignored. A
 // malformed literal is a broken test, so it stops the program.
-inline ByteString Bytes(const char *hex) {
+inline ByteString HexBytes(const char *hex) {
   ByteString bytes;
   int high = -1;
   for (const char *p = hex; *p != '\0'; ++p) {
@@ -80,24 +77,6 @@ inline ByteString Ascii(const char *text) {
     bytes.Append(static_cast<uint8_t>(*p));
   }
   return bytes;
-}
-
-// The host build has no ANSI code page of its own and uses 936.
-inline unsigned AnsiCodePage() {
-#ifdef _WIN32
-  return GetACP();
-#else
-  return 936;
-#endif
-}
-
-// The code page a ctest registration asks for (VORNELIX_EXPECT_ACP), or 0.
-// Lets a wine without the asked-for locale fail instead of skipping.
-inline unsigned ExpectedAnsiCodePage() {
-  const char *value = std::getenv("VORNELIX_EXPECT_ACP");
-  return value != nullptr
-             ? static_cast<unsigned>(std::strtoul(value, nullptr, 10))
-             : 0;
 }
 
 } // namespace test

@@ -16,6 +16,7 @@ namespace vornelix::platform {
 namespace {
 
 using test::Bytes;
+using test::HexBytes;
 using test::Units;
 
 template <typename In, typename Out>
@@ -70,8 +71,8 @@ TEST(Cp936, KnownCharactersConvertBothWays) {
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(testing::Message() << "U+" << std::hex << unsigned{row.unit});
-    EXPECT_EQ(ToCp936(Units({row.unit})), Bytes(row.bytes));
-    EXPECT_EQ(FromCp936(Bytes(row.bytes)), Units({row.unit}));
+    EXPECT_EQ(ToCp936(Units({row.unit})), HexBytes(row.bytes));
+    EXPECT_EQ(FromCp936(HexBytes(row.bytes)), Units({row.unit}));
   }
 }
 
@@ -88,8 +89,8 @@ TEST(Cp936, BestFitSubstitutesCountAsConverted) {
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(testing::Message() << "U+" << std::hex << unsigned{row.unit});
-    EXPECT_EQ(ToCp936(Units({row.unit})), Bytes(row.bytes));
-    EXPECT_EQ(FromCp936(Bytes(row.bytes)), Units({row.back}));
+    EXPECT_EQ(ToCp936(Units({row.unit})), HexBytes(row.bytes));
+    EXPECT_EQ(FromCp936(HexBytes(row.bytes)), Units({row.back}));
   }
 }
 
@@ -115,7 +116,7 @@ TEST(Cp936, EveryUnitConvertsBackOrFailsTheWholeText) {
     if (u == 0xF8F5) {
       // The one exception: it converts to the byte 0xFF, which the strict
       // reading refuses since the byte alone stands for nothing but it.
-      ASSERT_EQ(*code, Bytes("FF"));
+      ASSERT_EQ(*code, HexBytes("FF"));
       ASSERT_FALSE(back.has_value());
       continue;
     }
@@ -179,7 +180,7 @@ TEST(Cp936, ReportsTooLittleRoomAndAcceptsNothing) {
   EXPECT_EQ(WideToCp936(text.data(), 2, bytes, 0), -1);
   EXPECT_EQ(WideToCp936(text.data(), 0, bytes, 4), 0);
 
-  const ByteString gbk = Bytes("61 D6 D0");
+  const ByteString gbk = HexBytes("61 D6 D0");
   char16_t units[4] = {};
   EXPECT_EQ(Cp936ToWide(gbk.data(), 3, nullptr, 0), 2);
   EXPECT_EQ(Cp936ToWide(gbk.data(), 3, units, 1), -1);
@@ -192,11 +193,7 @@ TEST(Cp936, ReportsTooLittleRoomAndAcceptsNothing) {
 
 class Ansi936 : public testing::Test {
 protected:
-  void SetUp() override {
-    if (test::AnsiCodePage() != 936) {
-      GTEST_SKIP() << "ANSI code page " << test::AnsiCodePage() << ", not 936";
-    }
-  }
+  void SetUp() override { VORNELIX_NEEDS_ANSI_CODE_PAGE(936); }
 };
 
 TEST_F(Ansi936, BytesReadWithReplacements) {
@@ -214,7 +211,8 @@ TEST_F(Ansi936, BytesReadWithReplacements) {
       {"81 31 32", Units({u'?', u'2'})},
   };
   for (const auto &row : rows) {
-    EXPECT_EQ(Convert(&AnsiToWide, Bytes(row.bytes)), row.units) << row.bytes;
+    EXPECT_EQ(Convert(&AnsiToWide, HexBytes(row.bytes)), row.units)
+        << row.bytes;
   }
 }
 
@@ -231,7 +229,7 @@ TEST_F(Ansi936, UnitsWrittenWithReplacements) {
       {Units({0xD83D, 0xDE00}), "3F 3F"}, // one per unit (as wine does)
   };
   for (const auto &row : rows) {
-    EXPECT_EQ(Convert(&WideToAnsi, row.units), Bytes(row.bytes))
+    EXPECT_EQ(Convert(&WideToAnsi, row.units), HexBytes(row.bytes))
         << Printable(row.units);
   }
 }
@@ -243,13 +241,13 @@ TEST_F(Ansi936, EveryUnitAsTheStrictConversionOrTheDefaultCharacter) {
     const WideString unit = Units({static_cast<char16_t>(u)});
     const std::optional<ByteString> strict = ToCp936(unit);
     ASSERT_EQ(Convert(&WideToAnsi, unit),
-              strict.has_value() ? *strict : Bytes("3F"))
+              strict.has_value() ? *strict : HexBytes("3F"))
         << "U+" << std::hex << u;
   }
 }
 
 TEST_F(Ansi936, ReportsTooLittleRoom) {
-  const ByteString bytes = Bytes("41 D6 D0");
+  const ByteString bytes = HexBytes("41 D6 D0");
   char16_t units[2] = {};
   EXPECT_EQ(AnsiToWide(bytes.data(), 3, units, 1), 0);
   const WideString text = Units({u'A', 0x4E2D});
@@ -305,7 +303,8 @@ TEST(Utf8, ReadsValidAndInvalidSequences) {
       {"F0 9F 41", Units({0xFFFD, u'A'})},
   };
   for (const auto &row : rows) {
-    EXPECT_EQ(Convert(&Utf8ToWide, Bytes(row.bytes)), row.units) << row.bytes;
+    EXPECT_EQ(Convert(&Utf8ToWide, HexBytes(row.bytes)), row.units)
+        << row.bytes;
   }
 }
 
@@ -322,7 +321,7 @@ TEST(Utf8, WritesUnpairedSurrogatesAsReplacement) {
       {Units({0xD83D, 0xD83D, 0xDE00}), "EF BF BD F0 9F 98 80"},
   };
   for (const auto &row : rows) {
-    EXPECT_EQ(Convert(&WideToUtf8, row.units), Bytes(row.bytes))
+    EXPECT_EQ(Convert(&WideToUtf8, row.units), HexBytes(row.bytes))
         << Printable(row.units);
   }
 }
@@ -352,7 +351,7 @@ TEST(Utf8, EveryUnitAndSampledPairsRoundTrip) {
 }
 
 TEST(Utf8, ReportsTooLittleRoom) {
-  const ByteString bytes = Bytes("41 F0 9F 98 80");
+  const ByteString bytes = HexBytes("41 F0 9F 98 80");
   char16_t units[2] = {};
   EXPECT_EQ(Utf8ToWide(bytes.data(), 5, nullptr, 0), 3);
   EXPECT_EQ(Utf8ToWide(bytes.data(), 5, units, 2), 0);
@@ -363,13 +362,7 @@ TEST(Utf8, ReportsTooLittleRoom) {
   EXPECT_EQ(WideToUtf8(text.data(), 0, out, 3), 0);
 }
 
-TEST(Environment, AnsiCodePageIsTheOneAskedFor) {
-  const unsigned expected = test::ExpectedAnsiCodePage();
-  if (expected == 0) {
-    GTEST_SKIP() << "no code page asked for";
-  }
-  EXPECT_EQ(test::AnsiCodePage(), expected);
-}
+VORNELIX_TEST_ANSI_CODE_PAGE_IS_THE_ONE_ASKED_FOR()
 
 } // namespace
 } // namespace vornelix::platform

@@ -19,11 +19,7 @@ using test::Units;
 
 class Under936 : public testing::Test {
 protected:
-  void SetUp() override {
-    if (test::AnsiCodePage() != 936) {
-      GTEST_SKIP() << "ANSI code page " << test::AnsiCodePage();
-    }
-  }
+  void SetUp() override { VORNELIX_NEEDS_ANSI_CODE_PAGE(936); }
 };
 
 TEST_F(Under936, GbkToUtf8KnownTexts) {
@@ -137,9 +133,7 @@ TEST_F(Under936, RandomTextsPassExactlyWhenTheirUtf8PairsUp) {
 }
 
 TEST(Under1252, BothDirections) {
-  if (test::AnsiCodePage() != 1252) {
-    GTEST_SKIP() << "ANSI code page " << test::AnsiCodePage();
-  }
+  VORNELIX_NEEDS_ANSI_CODE_PAGE(1252);
   // U+4F60 U+597D -> C4 E3 BA C3, read as 1252 U+00C4 U+00E3 U+00BA U+00C3,
   // whose UTF-8 form read as code page 936 is U+811B U+832B U+6F5E U+8119.
   const WideString text = Units({0x4F60, 0x597D});

@@ -28,31 +28,16 @@
 #include <vector>
 
 #include "plugin/export_table.h"
+#include "support/installer_abi.h"
 
 namespace {
 
 using vornelix::plugin::kExportCount;
 using vornelix::plugin::kExportTable;
-
-// The installer's side of the plug-in interface.
-struct Node {
-  Node *next;
-  wchar_t text[1]; // string-size units
-};
-
-struct ExecutionFlags {
-  int autoclose;
-  int all_user_var;
-  int exec_error;
-  int rest[16];
-};
-
-struct ExtraParameters {
-  ExecutionFlags *exec_flags;
-  void *rest[8];
-};
-
-using Export = void(__cdecl *)(HWND, int, wchar_t *, Node **, ExtraParameters *);
+using vornelix::test::installer::ExecutionFlags;
+using vornelix::test::installer::Export;
+using vornelix::test::installer::ExtraParameters;
+using vornelix::test::installer::Node;
 
 Export g_exports[kExportCount];
 

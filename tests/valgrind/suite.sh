@@ -2,7 +2,8 @@
 # suite: valgrind memcheck
 # The whole host unit-test suite under valgrind's memcheck, in a build of
 # its own without sanitizers (build/valgrind, the host preset's settings).
-# Fails on any memcheck error or definite leak, and on any failing test.
+# Fails on any memcheck error or definite leak, on any failing test, and
+# when it found no test program to run.
 # Logs: build/valgrind/memcheck/TEST.log.
 set -u
 cd "$(dirname "$0")/../.."
@@ -67,7 +68,10 @@ with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
             lines = [l for l in f if "ERROR SUMMARY" in l or "definitely lost" in l or "[  FAILED" in l]
         for line in lines[:6]:
             print("     " + line.rstrip())
-print("%d of %d test programs clean under memcheck" % (len(tests) - skipped - failed,
-                                                      len(tests) - skipped))
-sys.exit(1 if failed else 0)
+programs = len(tests) - skipped
+print("valgrind memcheck: %d passed, %d failed (test programs clean under memcheck)"
+      % (programs - failed, failed))
+if programs == 0:
+    print("FAIL memcheck found no test program to run")
+sys.exit(1 if failed or programs == 0 else 0)
 PY
