@@ -36,6 +36,7 @@ mkdir -p "$dist/Plugins/x86-unicode" "$dist/Plugins/amd64-unicode" "$dist/Includ
   "$dist/Examples/Vornelix" "$dist/Docs/Vornelix"
 cp "$x86_build/src/Vornelix.dll" "$dist/Plugins/x86-unicode/"
 cp "$amd64_build/src/Vornelix.dll" "$dist/Plugins/amd64-unicode/"
+mkdir -p "$dist/Plugins/x86-ansi" && cp "$x86_build/src/x86-ansi/Vornelix.dll" "$dist/Plugins/x86-ansi/"
 cp "$root/nsis/Include/Vornelix.nsh" "$dist/Include/"
 cp "$root/nsis/Examples/Vornelix/Example.nsi" "$dist/Examples/Vornelix/"
 cp "$root/docs/user/"*.md "$dist/Docs/Vornelix/"
