@@ -40,6 +40,7 @@ check() { # NAME COMMAND...: one verdict line per check
 # --- The zip's contents -------------------------------------------------------
 expected_files="Docs/Vornelix/README.md
 Docs/Vornelix/aes.md
+Docs/Vornelix/ansi.md
 Docs/Vornelix/command-line.md
 Docs/Vornelix/exports.md
 Docs/Vornelix/security.md
