@@ -4,10 +4,10 @@
 #include "plugin/ansi_exports.h"
 
 #define VORNELIX_ANSI_EXPORT(name, index)                                      \
-  extern "C" __declspec(dllexport) void VORNELIX_ANSI_CDECL name               \
-      VORNELIX_ANSI_EXPORT_SIGNATURE;                                          \
+  extern "C" __declspec(                                                       \
+      dllexport) void VORNELIX_ANSI_CDECL name VORNELIX_ANSI_EXPORT_SIGNATURE; \
   extern "C" void VORNELIX_ANSI_CDECL name VORNELIX_ANSI_EXPORT_SIGNATURE {    \
-    vornelix::plugin::kAnsiExports[index].function(nullptr, string_size,      \
+    vornelix::plugin::kAnsiExports[index].function(nullptr, string_size,       \
                                                    nullptr, stack_top, extra); \
   }
 

@@ -26,14 +26,14 @@
 #endif
 
 #define VORNELIX_ANSI_EXPORT_SIGNATURE                                         \
-  (void * /*parent*/, int32_t string_size, char * /*variables*/,              \
+  (void * /*parent*/, int32_t string_size, char * /*variables*/,               \
    vornelix::plugin::AnsiStackNode **stack_top,                                \
    vornelix::plugin::ExtraParameters *extra)
 
 namespace vornelix::plugin {
 
-using AnsiExportFunction =
-    void(VORNELIX_ANSI_CDECL *) VORNELIX_ANSI_EXPORT_SIGNATURE;
+using AnsiExportFunction = void(VORNELIX_ANSI_CDECL *)
+    VORNELIX_ANSI_EXPORT_SIGNATURE;
 
 struct AnsiExportEntry {
   const char *name;

@@ -15,9 +15,9 @@ constexpr int32_t kMaxStringSize = 0x3FFFFFFF;
 // Bytes before the first NUL of `text`, reading at most `cap` of them.
 size_t BoundedLength(const char *text, size_t cap) {
   const void *nul = std::memchr(text, 0, cap);
-  return nul != nullptr ? static_cast<size_t>(static_cast<const char *>(nul) -
-                                              text)
-                        : cap;
+  return nul != nullptr
+             ? static_cast<size_t>(static_cast<const char *>(nul) - text)
+             : cap;
 }
 
 // The two conversions of the ANSI code page, through a scratch buffer of
@@ -49,7 +49,8 @@ ByteString TextToAnsi(const WideString &text) {
   if (needed <= 0) {
     return bytes;
   }
-  auto *buffer = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(needed)));
+  auto *buffer =
+      static_cast<uint8_t *>(std::malloc(static_cast<size_t>(needed)));
   if (buffer != nullptr) {
     const int32_t written =
         platform::WideToAnsi(text.data(), count, buffer, needed);
@@ -125,9 +126,8 @@ int32_t AnsiFrame::PopNumber() {
   if (stack_top_ == nullptr || *stack_top_ == nullptr) {
     return 0;
   }
-  const ByteString bytes =
-      PopBounded(string_size_ < kNumberBufferUnits ? string_size_
-                                                   : kNumberBufferUnits);
+  const ByteString bytes = PopBounded(
+      string_size_ < kNumberBufferUnits ? string_size_ : kNumberBufferUnits);
   // Digits, signs and "x" are ASCII in every ANSI code page, and no other
   // byte is read as any of them.
   char16_t number[kNumberBufferUnits] = {};
@@ -148,8 +148,8 @@ void AnsiFrame::PushNative(const ByteString &bytes) {
     // buffer, so the result is dropped and the call returns.
     return;
   }
-  const size_t length = BoundedLength(
-      reinterpret_cast<const char *>(bytes.data()), bytes.size());
+  const size_t length =
+      BoundedLength(reinterpret_cast<const char *>(bytes.data()), bytes.size());
   const size_t kept = AnsiCutLength(bytes.data(), length,
                                     static_cast<size_t>(string_size_) - 1);
   std::memcpy(node->text, bytes.data(), kept);

@@ -51,8 +51,7 @@ void VORNELIX_ANSI_CDECL ProbeExport VORNELIX_ANSI_EXPORT_SIGNATURE {
   first.Append('|');
   first.Append(second.data(), second.size());
   first.Append('|');
-  first.Append(reinterpret_cast<const uint8_t *>(number.data()),
-               number.size());
+  first.Append(reinterpret_cast<const uint8_t *>(number.data()), number.size());
   frame.PushNative(first);
 }
 
@@ -93,9 +92,13 @@ protected:
     }
   }
 #if !defined(_WIN32)
-  void TearDown() override { platform::host::FailNodeAllocations(0, 0); }
+  void TearDown() override {
+    platform::host::FailNodeAllocations(0, 0);
+  }
 #endif
-  bool cp936() const { return code_page_ == 936; }
+  bool cp936() const {
+    return code_page_ == 936;
+  }
 
   unsigned code_page_ = 0;
 };
@@ -113,8 +116,8 @@ TEST_F(AnsiFrameTest, PopsTopFirstAndLeavesResultOnTheNodeBelowTheArguments) {
   EXPECT_EQ(stack.Depth(), 2u);
   ASSERT_NE(stack.Top(), nullptr);
   EXPECT_EQ(stack.Top()->next, sentinel);
-  EXPECT_EQ(stack.Pop(), Concat(Concat(B("haystack|"), Bytes("D6 D0 5C")),
-                                B("|31")));
+  EXPECT_EQ(stack.Pop(),
+            Concat(Concat(B("haystack|"), Bytes("D6 D0 5C")), B("|31")));
   EXPECT_EQ(stack.Pop(), B("sentinel"));
   EXPECT_FALSE(stack.error_flag());
 }
@@ -189,7 +192,8 @@ TEST_F(AnsiFrameTest, CutsToStringSizeMinusOneBytesWithoutSplittingCharacters) {
        Concat(B("abcde"), Bytes("D6 D0")), Concat(B("abcde"), Bytes("D6 D0"))},
       {"a lead byte alone at the end", Concat(six, Bytes("D6")),
        Concat(six, Bytes("D6")), Concat(six, Bytes("D6"))},
-      {"two characters after an odd start", Concat(B("a"), Bytes("D6 D0 CE C4 D6 D0 41")),
+      {"two characters after an odd start",
+       Concat(B("a"), Bytes("D6 D0 CE C4 D6 D0 41")),
        Concat(B("a"), Bytes("D6 D0 CE C4 D6 D0")),
        Concat(B("a"), Bytes("D6 D0 CE C4 D6 D0"))},
       {"a second byte at the cut", Concat(B("abcde"), Bytes("81 5C 5C")),
@@ -267,10 +271,10 @@ TEST_F(AnsiFrameTest, TextsAreReadAndWrittenInTheAnsiCodePage) {
       {W(u"\u4E2D"), "D6 D0", ""},
       {W(u"\u00E9"), "A8 A6", "E9"},
       {W(u"\u20AC"), "80", "80"},
-      {W(u"\u00A5"), "", "A5"},     // 936: best fit to a full-width yen
-      {W(u"\u0101"), "A8 A1", ""},  // 1252: best fit to "a"
-      {W(u"a\uAC00"), "", ""},      // Hangul: the default character
-      {W(u"\U0001F600"), "", ""},   // outside the BMP
+      {W(u"\u00A5"), "", "A5"},    // 936: best fit to a full-width yen
+      {W(u"\u0101"), "A8 A1", ""}, // 1252: best fit to "a"
+      {W(u"a\uAC00"), "", ""},     // Hangul: the default character
+      {W(u"\U0001F600"), "", ""},  // outside the BMP
       {W(u""), "", ""},
   };
   for (const auto &row : writes) {

@@ -94,7 +94,8 @@ TEST(ByteSearchTest, AgreesWithTheReferenceOnEveryStart) {
 TEST(ByteSearchTest, MatchesStartOnlyWhereCharactersStart) {
   const unsigned code_page = test::AnsiCodePage();
   const unsigned asked = test::ExpectedAnsiCodePage();
-  ASSERT_TRUE(asked == 0 || asked == code_page) << "running under " << code_page;
+  ASSERT_TRUE(asked == 0 || asked == code_page)
+      << "running under " << code_page;
   if (code_page != 936 && code_page != 1252) {
     GTEST_SKIP() << "ANSI code page " << code_page;
   }
@@ -110,8 +111,7 @@ TEST(ByteSearchTest, MatchesStartOnlyWhereCharactersStart) {
       {"\\ from inside that character", false, "81 5C 5C", "5C", 1, 2, 1},
       {"\\ only as a second byte", false, "41 81 5C", "5C", 0, -1, 2},
       {"\\ backwards", true, "5C 81 5C", "5C", 0, 0, 2},
-      {"a pair across two characters", false, "D6 D0 D6 D0", "D0 D6", 0, -1,
-       1},
+      {"a pair across two characters", false, "D6 D0 D6 D0", "D0 D6", 0, -1, 1},
       {"a pair from inside a character", false, "D6 D0 D6 D0", "D6 D0", 1, 2,
        2},
       {"a pair backwards from inside", true, "D6 D0 D6 D0", "D6 D0", 3, 2, 2},
@@ -142,8 +142,8 @@ TEST(ByteSearchTest, SubstrCutsBytesWhereverTold) {
     int32_t start, length;
     const char *piece;
   } rows[] = {
-      {1, 2, "D0 CE"}, {0, 1, "D6"},    {3, 0, "C4 41"}, {-3, 2, "D6 D0"},
-      {4, 100, "41"},  {5, 1, ""},      {6, -1, ""},     {0, 0, "D6 D0 CE C4 41"},
+      {1, 2, "D0 CE"}, {0, 1, "D6"}, {3, 0, "C4 41"}, {-3, 2, "D6 D0"},
+      {4, 100, "41"},  {5, 1, ""},   {6, -1, ""},     {0, 0, "D6 D0 CE C4 41"},
   };
   for (const auto &row : rows) {
     EXPECT_EQ(substr(h, row.start, row.length), Bytes(row.piece))
