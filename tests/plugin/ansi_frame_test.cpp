@@ -208,40 +208,33 @@ TEST_F(AnsiFrameTest, CutsToStringSizeMinusOneBytesWithoutSplittingCharacters) {
         << row.label << " (pop)";
   }
 
-  // The push: a result longer than the string size.
-  AnsiInstallerStack stack(1024);
-  const ByteString zhong = Bytes("D6 D0");
-  ByteString text = B("a");
-  for (int i = 0; i < 600; ++i) {
-    text.Append(zhong.data(), zhong.size());
-  }
-  stack.Push(RepeatByte('x', 100));
-  stack.Push(text.size() > 1023 ? ByteString(text.data(), 1021) : text);
-  stack.Call(&ProbeExport);
-  // "a" + 510 characters, "|", 100 "x", "|0": 1126 bytes, cut at 1023 =
-  // 1021 + "|" + "x": whole characters either way.
-  const ByteString result = stack.Pop();
-  EXPECT_EQ(result.size(), 1023u);
+  // The push: "abcdefghijk|" and two characters make 16 bytes, which string
+  // size 16 cuts to 15, inside the second character.
+  AnsiInstallerStack stack(64);
+  stack.Push(Bytes("D6 D0 D6 D0"));
+  stack.Push(B("abcdefghijk"));
+  stack.Call(&ProbeExport, 16);
+  EXPECT_EQ(stack.Pop(),
+            Concat(B("abcdefghijk|"), Bytes(cp936() ? "D6 D0" : "D6 D0 D6")));
 
-  g_text_to_push = nullptr;
+  // The same through PushText: "b" and 600 times U+4E2D fill string size
+  // 1024 with "b" and 511 characters; at 1023 the 511th would be split.
   WideString long_text = W(u"b");
+  ByteString long_bytes = B("b");
   for (int i = 0; i < 600; ++i) {
     long_text.Append(char16_t{0x4E2D});
+    long_bytes = Concat(long_bytes, Bytes("D6 D0"));
   }
   g_text_to_push = &long_text;
-  AnsiInstallerStack pushed(1024);
-  pushed.Call(&PushTextExport);
-  const ByteString cut = pushed.Pop();
-  if (cp936()) {
-    // "b" and 511 characters is 1023 bytes; one byte less would split.
-    EXPECT_EQ(cut.size(), 1023u);
-    AnsiInstallerStack even(1023);
-    even.Call(&PushTextExport);
-    EXPECT_EQ(even.Pop(), Concat(B("b"), ByteString(cut.data() + 1, 1020)))
-        << "the character at the cut of 1022 bytes goes whole";
-  } else {
-    EXPECT_EQ(cut, B("")) << "1252 cannot hold the text";
+  for (const int32_t size : {1024, 1023}) {
+    AnsiInstallerStack pushed(size);
+    pushed.Call(&PushTextExport);
+    const size_t kept = size == 1024 ? 1023 : 1021;
+    EXPECT_EQ(pushed.Pop(),
+              cp936() ? ByteString(long_bytes.data(), kept) : B(""))
+        << "string size " << size << (cp936() ? "" : ": 1252 cannot hold it");
   }
+  g_text_to_push = nullptr;
 }
 
 TEST_F(AnsiFrameTest, TextsAreReadAndWrittenInTheAnsiCodePage) {
