@@ -4,6 +4,7 @@
 #
 #   Plugins/x86-unicode/Vornelix.dll     from build/mingw32 (cmake --preset mingw32)
 #   Plugins/amd64-unicode/Vornelix.dll   from build/mingw64 (cmake --preset mingw64)
+#   Plugins/x86-ansi/Vornelix.dll        from build/mingw32 (its x86-ansi folder)
 #   Include/Vornelix.nsh                 from nsis/Include
 #   Examples/Vornelix/Example.nsi        from nsis/Examples/Vornelix
 #   Docs/Vornelix/                       from docs/user
@@ -31,6 +32,7 @@ mingw64_build="${VORNELIX_MINGW64_BUILD:-$root/build/mingw64}"
 plugins="
 x86-unicode   $mingw32_build/src/Vornelix.dll   mingw32
 amd64-unicode $mingw64_build/src/Vornelix.dll   mingw64
+x86-ansi      $mingw32_build/src/x86-ansi/Vornelix.dll   mingw32
 "
 tool="$mingw32_build/tools/cli/vornelix.exe"
 missing=no

@@ -14,16 +14,14 @@
 ; the plug-in could not get its working memory; the result is "" then. No
 ; other case sets it: a refused argument gives "" (or -1) instead.
 ;
-; Needs a Unicode installer ("Unicode true"), x86-unicode or amd64-unicode.
+; Works in Unicode installers ("Unicode true": x86-unicode, amd64-unicode)
+; and in ANSI ones ("Unicode false": x86-ansi). In an ANSI installer every
+; string is bytes of the machine's ANSI code page: indices and lengths count
+; bytes, as StrLen and StrCpy do there, and a result that the code page
+; cannot hold exactly is "" (see the documentation's ANSI section).
 
 !ifndef VORNELIX_NSH
 !define VORNELIX_NSH
-
-!macro _Vornelix_RequireUnicode
-  !ifndef NSIS_UNICODE
-    !error "Vornelix.nsh: the plug-in exists only for Unicode installers; put 'Unicode true' at the top of the script"
-  !endif
-!macroend
 
 ; After the call: the result, or on the plug-in's failure (nothing pushed,
 ; the COUNT arguments still on the stack) the arguments dropped, "" and the
@@ -61,7 +59,6 @@
 ; bytes are them), or "" when TEXT has a character outside code page 936 or
 ; its UTF-8 bytes cannot be carried.
 !macro Vornelix_GbkToUtf8_ OUT TEXT
-  !insertmacro _Vornelix_RequireUnicode
   ClearErrors
   Push `${TEXT}`
   Vornelix::GbkToUtf8
@@ -73,7 +70,6 @@
 ; OUT = the text whose UTF-8 bytes CARRIER carries (the reverse of
 ; GbkToUtf8), or "".
 !macro Vornelix_Utf8ToGbk_ OUT CARRIER
-  !insertmacro _Vornelix_RequireUnicode
   ClearErrors
   Push `${CARRIER}`
   Vornelix::Utf8ToGbk
@@ -86,7 +82,6 @@
 ; - _ . kept, white space as "+", every other byte as %xx (lower case); ""
 ; when TEXT has a character outside code page 936.
 !macro Vornelix_UrlEncode_ OUT TEXT
-  !insertmacro _Vornelix_RequireUnicode
   ClearErrors
   Push `${TEXT}`
   Vornelix::UrlEncode
@@ -98,7 +93,6 @@
 ; OUT = the Base64 cipher text of TEXT under KEY (1 to 16 bytes in code page
 ; 936), or "" for a longer key. An empty KEY gives TEXT back unencrypted.
 !macro Vornelix_AES_ECB_128_Encrypt_ OUT TEXT KEY
-  !insertmacro _Vornelix_RequireUnicode
   ClearErrors
   Push `${KEY}`
   Push `${TEXT}`
@@ -112,7 +106,6 @@
 ; or the key is too long. A wrong key gives wrong text or "", never an error.
 ; An empty KEY gives BASE64 back unchanged.
 !macro Vornelix_AES_ECB_128_Decrypt_ OUT BASE64 KEY
-  !insertmacro _Vornelix_RequireUnicode
   ClearErrors
   Push `${KEY}`
   Push `${BASE64}`
@@ -122,10 +115,9 @@
 !define Vornelix_AES_ECB_128_Decrypt "!insertmacro Vornelix_AES_ECB_128_Decrypt_"
 
 ; ${Vornelix_FindCharPos} OUT HAYSTACK NEEDLE START
-; OUT = the index (from 0, in UTF-16 units) of the first NEEDLE in HAYSTACK
-; at or after START, or -1.
+; OUT = the index (from 0, in UTF-16 units; bytes in an ANSI installer) of
+; the first NEEDLE in HAYSTACK at or after START, or -1.
 !macro Vornelix_FindCharPos_ OUT HAYSTACK NEEDLE START
-  !insertmacro _Vornelix_RequireUnicode
   ClearErrors
   Push `${START}`
   Push `${NEEDLE}`
@@ -139,7 +131,6 @@
 ; OUT = the index of the last NEEDLE in HAYSTACK that starts at or before
 ; START (0 or less: search from the end), or -1.
 !macro Vornelix_rFindCharPos_ OUT HAYSTACK NEEDLE START
-  !insertmacro _Vornelix_RequireUnicode
   ClearErrors
   Push `${START}`
   Push `${NEEDLE}`
@@ -150,10 +141,9 @@
 !define Vornelix_rFindCharPos "!insertmacro Vornelix_rFindCharPos_"
 
 ; ${Vornelix_substr} OUT TEXT START LENGTH
-; OUT = at most LENGTH units of TEXT from index START (a negative START is 0;
-; a LENGTH of 0 or less takes the rest).
+; OUT = at most LENGTH units (bytes in an ANSI installer) of TEXT from index
+; START (a negative START is 0; a LENGTH of 0 or less takes the rest).
 !macro Vornelix_substr_ OUT TEXT START LENGTH
-  !insertmacro _Vornelix_RequireUnicode
   ClearErrors
   Push `${LENGTH}`
   Push `${START}`

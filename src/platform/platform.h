@@ -65,4 +65,10 @@ int32_t Utf8ToWide(const uint8_t *bytes, int32_t count, char16_t *out,
 int32_t WideToUtf8(const char16_t *text, int32_t count, uint8_t *out,
                    int32_t capacity);
 
+// Whether `byte` opens a two-byte character of the machine's ANSI code page
+// (IsDBCSLeadByte); the host build answers for code page 936 (0x81-0xFE).
+// A lead byte and the byte after it, whatever that is, make one character,
+// as the system's own character stepping has it.
+bool IsAnsiLeadByte(uint8_t byte);
+
 } // namespace vornelix::platform

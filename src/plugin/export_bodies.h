@@ -21,6 +21,7 @@
 #include "common/basic_string.h"
 #include "plugin/export_table.h"
 #include "plugin/export_work.h"
+#include "search/byte_search.h"
 #include "search/search.h"
 
 namespace vornelix::plugin {

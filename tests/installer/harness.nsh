@@ -12,13 +12,21 @@
 ; "done"; the runner turns the file into the test's verdict.
 ;
 ; Defines from the runner: VX_PLUGIN_DIR (folder holding Vornelix.dll),
-; VX_TARGET (x86-unicode or amd64-unicode), VX_OUTFILE, VX_CODEPAGE (the
-; ANSI code page the installer will run under: 1252 or 936).
+; VX_TARGET (x86-unicode, amd64-unicode or x86-ansi: an installer built
+; without Unicode, whose scripts ansi_derive.py writes), VX_OUTFILE,
+; VX_CODEPAGE (the ANSI code page the installer will run under: 1252 or 936).
 
 !ifndef VX_HARNESS_NSH
 !define VX_HARNESS_NSH
 
-Unicode true
+!if "${VX_TARGET}" == "x86-ansi"
+  Unicode false
+  ; results.txt in the ANSI code page's bytes (no BOM)
+  !define VX_WRITE FileWrite
+!else
+  Unicode true
+  !define VX_WRITE FileWriteUTF16LE
+!endif
 Target ${VX_TARGET}
 !addplugindir /${VX_TARGET} "${VX_PLUGIN_DIR}"
 OutFile "${VX_OUTFILE}"
@@ -35,10 +43,12 @@ Var VxFailures
 Function .onInit
   StrCpy $VxFailures 0
   FileOpen $VxResults "$EXEDIR\results.txt" w
+!if "${VX_TARGET}" != "x86-ansi"
   FileWriteUTF16LE /BOM $VxResults ""
+!endif
   ; The runner checks that wine really ran under the code page it asked for.
   System::Call "kernel32::GetACP() i .r0"
-  FileWriteUTF16LE $VxResults "codepage $0$\r$\n"
+  ${VX_WRITE} $VxResults "codepage $0$\r$\n"
 FunctionEnd
 
 ; Stack on entry: name, actual, expected (top first).
@@ -48,10 +58,10 @@ Function VxCheck
   Pop $R2 ; expected
   StrCmpS $R1 $R2 vx_same
     IntOp $VxFailures $VxFailures + 1
-    FileWriteUTF16LE $VxResults "FAIL $R0: got [$R1] expected [$R2]$\r$\n"
+    ${VX_WRITE} $VxResults "FAIL $R0: got [$R1] expected [$R2]$\r$\n"
     Goto vx_end
   vx_same:
-    FileWriteUTF16LE $VxResults "ok $R0$\r$\n"
+    ${VX_WRITE} $VxResults "ok $R0$\r$\n"
   vx_end:
 FunctionEnd
 
@@ -160,13 +170,26 @@ FunctionEnd
 !macroend
 !define VxRepeat "!insertmacro VX_REPEAT"
 
+; Appends to VAR the bytes spelt in HEX, two digits each (uses $R7, $R8):
+; how an ANSI script gets bytes that makensis would convert otherwise.
+!macro VX_BYTES VAR HEX
+  StrCpy $R8 "${HEX}"
+  StrCmp $R8 "" +6
+    StrCpy $R7 $R8 2
+    IntFmt $R7 "%c" "0x$R7"
+    StrCpy ${VAR} "${VAR}$R7"
+    StrCpy $R8 $R8 "" 2
+    Goto -5
+!macroend
+!define VxBytes "!insertmacro VX_BYTES"
+
 ; Measures VAR's length into OUT.
 !macro VX_LENGTH OUT VAR
   StrLen ${OUT} ${VAR}
 !macroend
 
 Function .onInstSuccess
-  FileWriteUTF16LE $VxResults "done $VxFailures$\r$\n"
+  ${VX_WRITE} $VxResults "done $VxFailures$\r$\n"
   FileClose $VxResults
 FunctionEnd
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Turns an installer test's results.txt (UTF-16) into a verdict.
+"""Turns an installer test's results.txt (UTF-16, or the ANSI code page's
+bytes from an ANSI installer) into a verdict.
 
 Prints every failing case (and a code page other than the expected one) with non-ASCII units escaped, then one summary
 line; exits non-zero unless the file ends with "done 0" and has no FAIL.
@@ -19,7 +20,10 @@ def main():
     except OSError as error:
         print("FAIL %s: no results (%s); the installer did not run to its end" % (label, error))
         return 1
-    lines = raw.decode("utf-16-le", errors="surrogatepass").lstrip("\ufeff").splitlines()
+    if raw.startswith(b"\xff\xfe"):
+        lines = raw.decode("utf-16-le", errors="surrogatepass").lstrip("\ufeff").splitlines()
+    else:  # an ANSI installer's, in its code page
+        lines = raw.decode("gbk" if codepage == "936" else "cp1252", errors="replace").splitlines()
     passed = sum(1 for line in lines if line.startswith("ok "))
     failures = [line for line in lines if line.startswith("FAIL ")]
     done = bool(lines) and lines[-1].startswith("done ")

@@ -2,8 +2,13 @@
 # Compiles each test script against a freshly built plug-in, runs the
 # installer silently under wine, and turns its results.txt into a verdict.
 #
-#   run_installer_tests.sh --plugin-dir DIR --target x86-unicode|amd64-unicode
+#   run_installer_tests.sh --plugin-dir DIR --target x86-unicode|amd64-unicode|x86-ansi
 #                          --codepage 1252|936 --work DIR SCRIPT.nsi...
+#
+# For x86-ansi each script is first derived for the code page by
+# ansi_derive.py (which prints how many cases the code page cannot hold),
+# unless it is written for ANSI installers already (a line "; vx-ansi:
+# as it stands").
 #
 # Runs in the wine prefix that WINEPREFIX names (the test presets give the
 # one of the target's architecture, which every suite under it shares), or
@@ -51,8 +56,16 @@ for script in "$@"; do
   name="$(basename "$script" .nsi)"
   dir="$work/$name-$target-$codepage"
   rm -rf "$dir" && mkdir -p "$dir"
+  source="$script"
+  if [ "$target" = "x86-ansi" ] && ! grep -q '^; vx-ansi: as it stands' "$script"; then
+    source="$dir/$name-ansi.nsi"
+    if ! python3 "$here/ansi_derive.py" --codepage "$codepage" "$script" "$source" >"$dir/derive.log" 2>&1; then
+      echo "FAIL $name: ansi_derive.py failed"; cat "$dir/derive.log"; failed=1; continue
+    fi
+    sed "s/^/$name [cp$codepage]:/" "$dir/derive.log"
+  fi
   if ! makensis -V2 -INPUTCHARSET UTF8 "-DVX_PLUGIN_DIR=$plugin_dir" "-DVX_TARGET=$target" \
-      "-DVX_OUTFILE=$dir/$name.exe" "-DVX_CODEPAGE=$codepage" "-X!addincludedir $here" "$script" >"$dir/makensis.log" 2>&1; then
+      "-DVX_OUTFILE=$dir/$name.exe" "-DVX_CODEPAGE=$codepage" "-X!addincludedir $here" "$source" >"$dir/makensis.log" 2>&1; then
     echo "FAIL $name: makensis failed"; cat "$dir/makensis.log"; failed=1; continue
   fi
   (cd "$dir" && LC_ALL=$wine_locale wine "$dir/$name.exe" /S >"$dir/wine.log" 2>&1

@@ -6,12 +6,22 @@
 ; over it; results go to results.txt (installer) and un-results.txt
 ; (uninstaller) beside the executables, in the installer tests' format.
 ;
-; Defines: OUTFILE; AMD64 for the 64-bit installer.
+; Defines: OUTFILE; AMD64 for the 64-bit installer, ANSI for an installer
+; built without Unicode (results.txt then holds the ANSI code page's bytes,
+; and the Chinese texts are put together from their code page 936 bytes,
+; since makensis would write script text in its own code page).
 
 !ifdef AMD64
   Target amd64-unicode
+!else ifdef ANSI
+  Unicode false
 !else
   Unicode true
+!endif
+!ifdef NSIS_UNICODE
+  !define WRITE FileWriteUTF16LE
+!else
+  !define WRITE FileWrite
 !endif
 !include "Vornelix.nsh"
 
@@ -36,22 +46,45 @@ Var Failures
   StrCmpS $R0 `${EXPECTED}` 0 +3
   StrCmpS $R2 "${SENTINEL}" 0 +2
   StrCmpS $R1 "clear" +4
-    FileWriteUTF16LE $Out "FAIL ${NAME}: got [$R0] expected [${EXPECTED}], next node [$R2], error flag $R1$\r$\n"
+    ${WRITE} $Out "FAIL ${NAME}: got [$R0] expected [${EXPECTED}], next node [$R2], error flag $R1$\r$\n"
     IntOp $Failures $Failures + 1
     Goto +2
-  FileWriteUTF16LE $Out "ok ${NAME}$\r$\n"
+  ${WRITE} $Out "ok ${NAME}$\r$\n"
 !macroend
 
+; VAR = the bytes spelt in HEX (uses $R8, $R9).
+!macro BYTES VAR HEX
+  StrCpy ${VAR} ""
+  StrCpy $R9 "${HEX}"
+  StrCmp $R9 "" +6
+    StrCpy $R8 $R9 2
+    IntFmt $R8 "%c" "0x$R8"
+    StrCpy ${VAR} "${VAR}$R8"
+    StrCpy $R9 $R9 "" 2
+    Goto -5
+!macroend
+
+; Opens FILE for the results, and sets $R5, $R6, $R7 to U+4E2D, "ni hao"
+; and the string that carries the UTF-8 bytes of "ni hao".
 !macro OPEN FILE
   StrCpy $Failures 0
   FileOpen $Out "$EXEDIR\${FILE}" w
+!ifdef NSIS_UNICODE
   FileWriteUTF16LE /BOM $Out ""
+  StrCpy $R5 "${U+4E2D}"
+  StrCpy $R6 "${U+4F60}${U+597D}"
+  StrCpy $R7 "${U+6D63}${U+72B2}${U+30BD}"
+!else
+  !insertmacro BYTES $R5 "d6d0"
+  !insertmacro BYTES $R6 "c4e3bac3"
+  !insertmacro BYTES $R7 "e4bda0e5a5bd"
+!endif
   System::Call "kernel32::GetACP() i .r0"
-  FileWriteUTF16LE $Out "codepage $0$\r$\n"
+  ${WRITE} $Out "codepage $0$\r$\n"
 !macroend
 
 !macro CLOSE
-  FileWriteUTF16LE $Out "done $Failures$\r$\n"
+  ${WRITE} $Out "done $Failures$\r$\n"
   FileClose $Out
 !macroend
 
@@ -70,14 +103,14 @@ Var Failures
   ${Vornelix_substr} $0 "hello" 1 3
   !insertmacro CHECK "${WHERE} substr" $0 "ell"
   Push "${SENTINEL}"
-  ${Vornelix_UrlEncode} $0 "a b&${U+4E2D}"
+  ${Vornelix_UrlEncode} $0 "a b&$R5"
   !insertmacro CHECK "${WHERE} UrlEncode" $0 "a+b%26%d6%d0"
   Push "${SENTINEL}"
-  ${Vornelix_GbkToUtf8} $0 "${U+4F60}${U+597D}"
-  !insertmacro CHECK "${WHERE} GbkToUtf8" $0 "${U+6D63}${U+72B2}${U+30BD}"
+  ${Vornelix_GbkToUtf8} $0 $R6
+  !insertmacro CHECK "${WHERE} GbkToUtf8" $0 $R7
   Push "${SENTINEL}"
   ${Vornelix_Utf8ToGbk} $0 $0
-  !insertmacro CHECK "${WHERE} Utf8ToGbk, result into its argument" $0 "${U+4F60}${U+597D}"
+  !insertmacro CHECK "${WHERE} Utf8ToGbk, result into its argument" $0 $R6
   Push "${SENTINEL}"
   ${Vornelix_AES_ECB_128_Encrypt} $1 "secret" "key"
   !insertmacro CHECK "${WHERE} AES_ECB_128_Encrypt" $1 "vU0K9dxgUsvY7RDh0kUIRQ=="

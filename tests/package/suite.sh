@@ -1,9 +1,10 @@
 #!/bin/bash
 # suite: distributable package
 # The zip as a user gets it, unpacked over a copy of the NSIS installation
-# and nothing else: exactly the expected files; both DLLs of the right
+# and nothing else: exactly the expected files; the three DLLs of the right
 # machine type with a version resource of the project's version; the
-# example builds as it is, for x86-unicode and amd64-unicode, and its
+# example builds as it is, for x86-unicode, amd64-unicode and x86-ansi
+# (an installer built with "Unicode false"), and its
 # installers, run under wine, show the expected results and uninstall; the
 # header's macros give the exports' results and leave the stack as it was,
 # in an installer and in an uninstaller section, and when the plug-in fails.
@@ -46,6 +47,7 @@ expected_files="Bin/vornelix.exe
 CHANGELOG.md
 Docs/Vornelix/README.md
 Docs/Vornelix/aes.md
+Docs/Vornelix/ansi.md
 Docs/Vornelix/command-line.md
 Docs/Vornelix/compile-time.md
 Docs/Vornelix/exports.md
@@ -55,6 +57,7 @@ Examples/Vornelix/Example.nsi
 Include/Vornelix.nsh
 LICENSE
 Plugins/amd64-unicode/Vornelix.dll
+Plugins/x86-ansi/Vornelix.dll
 Plugins/x86-unicode/Vornelix.dll"
 listed="$(python3 -c 'import sys, zipfile; print("\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))' "$zip" |
   LC_ALL=C sort)"
@@ -75,12 +78,15 @@ check "x86 DLL: i386, version resource" \
   python3 "$here/check_version.py" "$NSISDIR/Plugins/x86-unicode/Vornelix.dll" "$version" i386
 check "amd64 DLL: amd64, version resource" \
   python3 "$here/check_version.py" "$NSISDIR/Plugins/amd64-unicode/Vornelix.dll" "$version" amd64
+check "x86 ANSI DLL: i386, version resource" \
+  python3 "$here/check_version.py" "$NSISDIR/Plugins/x86-ansi/Vornelix.dll" "$version" i386
 
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # Runs a Windows program silently under wine, with ANSI code page 936, in
 # the prefix of its architecture that every suite shares (build/wine).
 run_wine() { # ARCH PROGRAM ARGS...
   local arch="$1"; shift
+  [ "$arch" = ansi ] && arch=x86 # the same 32-bit prefix
   local winearch=win32
   [ "$arch" = amd64 ] && winearch=win64
   local prefix="$root/build/wine/$winearch"
@@ -92,9 +98,10 @@ run_wine() { # ARCH PROGRAM ARGS...
 windows_path() { echo "Z:${1//\//\\}"; }
 
 # --- The example, built as it is ----------------------------------------------------
-for arch in x86 amd64; do
+for arch in x86 amd64 ansi; do
   define=""
   [ "$arch" = amd64 ] && define="-DAMD64"
+  [ "$arch" = ansi ] && define="-DANSI"
   example="$NSISDIR/Examples/Vornelix"
   log="$work/runs/example-$arch.log"
   # shellcheck disable=SC2086 # no define for x86
@@ -109,13 +116,19 @@ for arch in x86 amd64; do
   target="$work/runs/example-$arch-installed"
   run_wine "$arch" "$installer" /S "/D=$(windows_path "$target")"
   check "example ($arch) shows the expected results" python3 - "$target/results.txt" \
-    "$here/example-results.txt" <<'EOF'
+    "$here/example-results.txt" "$arch" <<'EOF'
 import sys
 try:
-    got = open(sys.argv[1], "rb").read().decode("utf-16").replace("\r\n", "\n")
+    raw = open(sys.argv[1], "rb").read()
 except OSError as error:
     sys.exit("  the example wrote no results: %s" % error)
+# The ANSI installer writes its code page's bytes (936 here) and leaves out
+# the one case its code page cannot hold the text of; the rest must agree.
+ansi = sys.argv[3] == "ansi"
+got = raw.decode("gbk" if ansi else "utf-16").replace("\r\n", "\n")
 want = open(sys.argv[2], encoding="ascii").read().encode("ascii").decode("unicode_escape")
+if ansi:
+    want = "".join(line for line in want.splitlines(True) if "no code page 936 form" not in line)
 if got != want:
     for g, w in zip(got.split("\n"), want.split("\n")):
         if g != w:
@@ -157,9 +170,10 @@ for arch in x86 amd64; do
 done
 
 # --- The header in an installer and an uninstaller ------------------------------------
-for arch in x86 amd64; do
+for arch in x86 amd64 ansi; do
   define=""
   [ "$arch" = amd64 ] && define="-DAMD64"
+  [ "$arch" = ansi ] && define="-DANSI"
   dir="$work/runs/header-$arch"
   mkdir -p "$dir"
   # shellcheck disable=SC2086
@@ -217,6 +231,7 @@ expected_installed="/usr/bin/vornelix
 /usr/share/doc/vornelix/LICENSE
 /usr/share/doc/vornelix/README.md
 /usr/share/doc/vornelix/aes.md
+/usr/share/doc/vornelix/ansi.md
 /usr/share/doc/vornelix/command-line.md
 /usr/share/doc/vornelix/compile-time.md
 /usr/share/doc/vornelix/exports.md
@@ -224,6 +239,7 @@ expected_installed="/usr/bin/vornelix
 /usr/share/doc/vornelix/security.md
 /usr/share/nsis/Include/Vornelix.nsh
 /usr/share/nsis/Plugins/amd64-unicode/Vornelix.dll
+/usr/share/nsis/Plugins/x86-ansi/Vornelix.dll
 /usr/share/nsis/Plugins/x86-unicode/Vornelix.dll"
 same_installed() { [ "$installed" = "$expected_installed" ] || { echo "  installed:"; echo "$installed"; false; }; }
 check "make install puts exactly the expected files under PREFIX" same_installed

@@ -255,6 +255,20 @@ TEST_F(Ansi936, ReportsTooLittleRoom) {
   EXPECT_EQ(WideToAnsi(text.data(), 2, out, 2), 0);
 }
 
+// The lead bytes of the ANSI code page decide where a character starts in
+// an ANSI installer's strings: all of 0x81-0xFE under 936, none under 1252.
+TEST(AnsiLeadBytes, AreThoseOfTheCodePage) {
+  const unsigned code_page = test::AnsiCodePage();
+  if (code_page != 936 && code_page != 1252) {
+    GTEST_SKIP() << "ANSI code page " << code_page;
+  }
+  for (unsigned byte = 0; byte < 0x100; ++byte) {
+    const bool lead = code_page == 936 && byte >= 0x81 && byte <= 0xFE;
+    EXPECT_EQ(IsAnsiLeadByte(static_cast<uint8_t>(byte)), lead)
+        << "byte 0x" << std::hex << byte << " under " << std::dec << code_page;
+  }
+}
+
 // --- UTF-8
 // ---------------------------------------------------------------------
 

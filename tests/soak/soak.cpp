@@ -12,7 +12,15 @@
 //   process (HeapWalk) and the private bytes (GetProcessMemoryInfo) after
 //   the last call are those after a warm-up, within a small slack.
 //
-//   vornelix_soak PATH\TO\Vornelix.dll [CALLS]
+//   vornelix_soak [--ansi] PATH\TO\Vornelix.dll [CALLS]
+//
+// With --ansi the plug-in is the one for installers built without Unicode:
+// the stack holds byte strings of the ANSI code page, string sizes count
+// bytes, and each case is the Unicode case in that code page (the system's
+// conversion, checked by the way back): a case whose arguments the code
+// page cannot hold is left out, an expected text it cannot hold is "", and
+// results are cut to string size - 1 bytes without splitting a two-byte
+// character.
 //
 // The loader knows the plug-in only through its exports and the installer's
 // stack layout, which it builds itself with GlobalAlloc, as the installer
@@ -35,11 +43,22 @@ namespace {
 using vornelix::plugin::kExportCount;
 using vornelix::plugin::kExportTable;
 using vornelix::test::installer::ExecutionFlags;
-using vornelix::test::installer::Export;
+using vornelix::test::installer::ExportOf;
 using vornelix::test::installer::ExtraParameters;
-using vornelix::test::installer::Node;
+using vornelix::test::installer::NodeOf;
 
-Export g_exports[kExportCount];
+FARPROC g_exports[kExportCount];
+
+template <typename Char> ExportOf<Char> ExportAt(size_t index) {
+  return reinterpret_cast<ExportOf<Char>>(reinterpret_cast<void *>(g_exports[index]));
+}
+
+void CopyBounded(wchar_t *to, const wchar_t *from, int bound) { lstrcpynW(to, from, bound); }
+void CopyBounded(char *to, const char *from, int bound) { lstrcpynA(to, from, bound); }
+
+template <typename Char> std::basic_string<Char> Ascii(const char *text) {
+  return std::basic_string<Char>(text, text + std::strlen(text));
+}
 
 size_t ExportIndex(const char *name) {
   for (size_t i = 0; i < kExportCount; ++i) {
@@ -52,7 +71,10 @@ size_t ExportIndex(const char *name) {
 }
 
 // A stack in the installer's layout; nodes sized for the string size.
-class Stack {
+template <typename Char> class Stack {
+  using Node = NodeOf<Char>;
+  using Text = std::basic_string<Char>;
+
 public:
   explicit Stack(int string_size) : size_(string_size) {}
   ~Stack() {
@@ -63,25 +85,25 @@ public:
     }
   }
 
-  void Push(const std::wstring &text) {
+  void Push(const Text &text) {
     auto *node = static_cast<Node *>(
-        GlobalAlloc(GPTR, sizeof(Node *) + static_cast<size_t>(size_) * sizeof(wchar_t)));
+        GlobalAlloc(GPTR, sizeof(Node *) + static_cast<size_t>(size_) * sizeof(Char)));
     if (node == nullptr) {
       std::fprintf(stderr, "GlobalAlloc failed\n");
       std::exit(2);
     }
-    lstrcpynW(node->text, text.c_str(), size_);
+    CopyBounded(node->text, text.c_str(), size_);
     node->next = top_;
     top_ = node;
   }
 
-  std::wstring Pop() {
+  Text Pop() {
     if (top_ == nullptr) {
-      return L"";
+      return Text();
     }
     Node *node = top_;
     top_ = node->next;
-    std::wstring text(node->text);
+    Text text(node->text);
     GlobalFree(node);
     return text;
   }
@@ -104,12 +126,13 @@ private:
 
 // One call: the export, its arguments top first, whether a sentinel lies
 // below them, and the expected result at a string size that holds them all.
-struct Case {
+template <typename Char> struct CaseOf {
   const char *name;
-  std::vector<std::wstring> args;
+  std::vector<std::basic_string<Char>> args;
   bool sentinel;
-  std::wstring expected;
+  std::basic_string<Char> expected;
 };
+using Case = CaseOf<wchar_t>;
 
 std::wstring Repeat(const std::wstring &unit, size_t count) {
   std::wstring text;
@@ -187,7 +210,8 @@ struct Totals {
   long long failures = 0;
 };
 
-void Fail(Totals &totals, const char *what, const Case &c, int string_size) {
+template <typename Char>
+void Fail(Totals &totals, const char *what, const CaseOf<Char> &c, int string_size) {
   if (++totals.failures <= 20) {
     std::fprintf(stderr, "FAIL %s: %s with %zu arguments at string size %d\n", what,
                  c.name, c.args.size(), string_size);
@@ -198,27 +222,90 @@ std::wstring Cut(const std::wstring &text, int string_size) {
   return text.substr(0, static_cast<size_t>(string_size) - 1);
 }
 
+// In bytes, and a two-byte character that would be split goes whole.
+std::string Cut(const std::string &text, int string_size) {
+  const size_t limit = static_cast<size_t>(string_size) - 1;
+  if (text.size() <= limit) {
+    return text;
+  }
+  size_t i = 0;
+  while (i < limit) {
+    const size_t step = IsDBCSLeadByte(static_cast<BYTE>(text[i])) ? 2 : 1;
+    if (i + step > limit) {
+      break;
+    }
+    i += step;
+  }
+  return text.substr(0, i);
+}
+
+// The text in the ANSI code page, when the code page holds it exactly.
+bool ToAnsi(const std::wstring &text, std::string *bytes) {
+  bytes->clear();
+  if (text.empty()) {
+    return true;
+  }
+  const int length = static_cast<int>(text.size());
+  const int needed =
+      WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(needed), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), length, &out[0], needed, nullptr, nullptr);
+  const int back = MultiByteToWideChar(CP_ACP, 0, out.data(), needed, nullptr, 0);
+  std::wstring again(static_cast<size_t>(back), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, out.data(), needed, &again[0], back);
+  if (again != text) {
+    return false;
+  }
+  *bytes = out;
+  return true;
+}
+
+// The ANSI plug-in's cases from the Unicode ones; `left_out` counts those
+// whose arguments the code page cannot hold.
+std::vector<CaseOf<char>> ToAnsiCases(const std::vector<Case> &cases, int *left_out) {
+  std::vector<CaseOf<char>> ansi;
+  for (const Case &c : cases) {
+    CaseOf<char> a{c.name, {}, c.sentinel, ""};
+    bool held = true;
+    for (const std::wstring &arg : c.args) {
+      std::string bytes;
+      held = held && ToAnsi(arg, &bytes);
+      a.args.push_back(bytes);
+    }
+    if (!held) {
+      ++*left_out;
+      continue;
+    }
+    if (!ToAnsi(c.expected, &a.expected)) {
+      a.expected.clear();
+    }
+    ansi.push_back(a);
+  }
+  return ansi;
+}
+
 // Calls `c` with a stack of nodes made for `node_size` and the call's
 // `string_size`, which may be one that allows no work buffer.
-void RunCase(const Case &c, int node_size, int string_size, bool null_cell,
+template <typename Char>
+void RunCase(const CaseOf<Char> &c, int node_size, int string_size, bool null_cell,
              Totals &totals) {
-  static wchar_t variables[25 * 8192];
+  static Char variables[25 * 8192];
   ExecutionFlags flags = {};
   ExtraParameters extra = {};
   extra.exec_flags = &flags;
-  Stack stack(node_size);
+  Stack<Char> stack(node_size);
   if (c.sentinel) {
-    stack.Push(L"sentinel");
+    stack.Push(Ascii<Char>("sentinel"));
   }
-  const Node *below = stack.Top();
+  const NodeOf<Char> *below = stack.Top();
   for (size_t k = c.args.size(); k > 0; --k) {
     stack.Push(c.args[k - 1]);
   }
-  const Node *top = stack.Top();
+  const NodeOf<Char> *top = stack.Top();
   const int depth = stack.Depth();
 
-  g_exports[ExportIndex(c.name)](nullptr, string_size, variables,
-                                 null_cell ? nullptr : stack.Cell(), &extra);
+  ExportAt<Char>(ExportIndex(c.name))(nullptr, string_size, variables,
+                                      null_cell ? nullptr : stack.Cell(), &extra);
   ++totals.calls;
 
   const bool no_buffer = string_size < 1 || string_size > vornelix::plugin::kMaxStringSize;
@@ -238,37 +325,37 @@ void RunCase(const Case &c, int node_size, int string_size, bool null_cell,
   if (stack.Pop() != Cut(c.expected, string_size)) {
     Fail(totals, "result", c, string_size);
   }
-  if (c.sentinel && stack.Pop() != Cut(L"sentinel", node_size)) {
+  if (c.sentinel && stack.Pop() != Cut(Ascii<Char>("sentinel"), node_size)) {
     Fail(totals, "sentinel", c, string_size);
   }
 }
 
 // Encrypts a text whose cipher text just fits the string size, then
 // decrypts that: the text must come back.
-void RunRoundTrip(int string_size, Totals &totals) {
+template <typename Char> void RunRoundTrip(int string_size, Totals &totals) {
   // 4 * ceil((16 * floor(L / 16) + 16) / 3) characters must stay below S.
   size_t length = 0;
   while (4 * ((16 * ((length + 1) / 16) + 16 + 2) / 3) < static_cast<size_t>(string_size)) {
     ++length;
   }
-  const std::wstring text = Repeat(L"x", length);
+  const std::basic_string<Char> text(length, static_cast<Char>('x'));
   ExecutionFlags flags = {};
   ExtraParameters extra = {};
   extra.exec_flags = &flags;
-  static wchar_t variables[1];
-  Stack stack(string_size);
-  stack.Push(L"key");
+  static Char variables[1];
+  Stack<Char> stack(string_size);
+  stack.Push(Ascii<Char>("key"));
   stack.Push(text);
-  g_exports[ExportIndex("AES_ECB_128_Encrypt")](nullptr, string_size, variables,
-                                                stack.Cell(), &extra);
-  std::wstring cipher = stack.Pop();
-  stack.Push(L"key");
+  ExportAt<Char>(ExportIndex("AES_ECB_128_Encrypt"))(nullptr, string_size, variables,
+                                                     stack.Cell(), &extra);
+  const std::basic_string<Char> cipher = stack.Pop();
+  stack.Push(Ascii<Char>("key"));
   stack.Push(cipher);
-  g_exports[ExportIndex("AES_ECB_128_Decrypt")](nullptr, string_size, variables,
-                                                stack.Cell(), &extra);
+  ExportAt<Char>(ExportIndex("AES_ECB_128_Decrypt"))(nullptr, string_size, variables,
+                                                     stack.Cell(), &extra);
   totals.calls += 2;
   if (stack.Pop() != text || stack.Depth() != 0 || flags.exec_error != 0) {
-    const Case c{"AES_ECB_128_Encrypt then AES_ECB_128_Decrypt", {}, true, L""};
+    const CaseOf<Char> c{"AES_ECB_128_Encrypt then AES_ECB_128_Decrypt", {}, true, {}};
     Fail(totals, "round trip", c, string_size);
   }
 }
@@ -304,11 +391,59 @@ Memory Measure() {
   return memory;
 }
 
+
+// The calls, round after round, until `wanted` are made; prints the memory
+// at every tenth and keeps the first of those as the baseline.
+template <typename Char>
+void Soak(const std::vector<CaseOf<Char>> (&cases)[3], const std::vector<CaseOf<Char>> &tiny,
+          long long wanted, Totals &totals, Memory &baseline) {
+  // Normal sizes (the two the installer is built with, and a small one),
+  // the smallest, and sizes that allow no work buffer.
+  const int sizes[] = {1024, 8192, 64};
+  const int failing[] = {0, -1, 0x40000000};
+  Memory peak = {0, 0};
+  long long next_check = wanted / 10;
+  bool measured = false;
+  for (long long round = 0; totals.calls < wanted; ++round) {
+    for (int s = 0; s < 3; ++s) {
+      for (const CaseOf<Char> &c : cases[s]) {
+        RunCase(c, sizes[s], sizes[s], false, totals);
+      }
+      RunRoundTrip<Char>(sizes[s], totals);
+    }
+    // String size 1 holds only terminators: every result is "".
+    const CaseOf<Char> &c = tiny[static_cast<size_t>(round) % tiny.size()];
+    const CaseOf<Char> empty{c.name, c.args, c.sentinel, {}};
+    RunCase(empty, 1, 1, false, totals);
+    RunCase(c, 64, failing[round % 3], false, totals);
+    RunCase(c, 64, 64, true, totals);
+
+    if (totals.calls >= next_check) {
+      const Memory now = Measure();
+      if (!measured) {
+        baseline = now; // after a tenth of the calls: warmed up
+        measured = true;
+      }
+      if (now.heap_bytes > peak.heap_bytes) peak.heap_bytes = now.heap_bytes;
+      if (now.private_bytes > peak.private_bytes) peak.private_bytes = now.private_bytes;
+      std::printf("%9lld calls: heap %zu bytes in use, private %zu bytes\n", totals.calls,
+                  static_cast<size_t>(now.heap_bytes), static_cast<size_t>(now.private_bytes));
+      std::fflush(stdout);
+      next_check += wanted / 10;
+    }
+  }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+  const bool ansi = argc > 1 && std::strcmp(argv[1], "--ansi") == 0;
+  if (ansi) {
+    --argc;
+    ++argv;
+  }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s PATH\\TO\\Vornelix.dll [CALLS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--ansi] PATH\\TO\\Vornelix.dll [CALLS]\n", argv[0]);
     return 2;
   }
   const long long wanted = argc > 2 ? std::atoll(argv[2]) : 1000000;
@@ -318,18 +453,14 @@ int main(int argc, char **argv) {
     return 2;
   }
   for (size_t i = 0; i < kExportCount; ++i) {
-    g_exports[i] = reinterpret_cast<Export>(
-        reinterpret_cast<void *>(GetProcAddress(library, kExportTable[i].name)));
+    g_exports[i] = GetProcAddress(library, kExportTable[i].name);
     if (g_exports[i] == nullptr) {
       std::fprintf(stderr, "no export %s\n", kExportTable[i].name);
       return 2;
     }
   }
 
-  // Normal sizes (the two the installer is built with, and a small one),
-  // the smallest, and sizes that allow no work buffer.
   const int sizes[] = {1024, 8192, 64};
-  const int failing[] = {0, -1, 0x40000000};
   std::vector<Case> cases[3];
   for (int s = 0; s < 3; ++s) {
     cases[s] = MakeCases(sizes[s]);
@@ -348,36 +479,18 @@ int main(int argc, char **argv) {
 
   Totals totals;
   Memory baseline = {0, 0};
-  Memory peak = {0, 0};
-  long long next_check = wanted / 10;
-  bool measured = false;
-  for (long long round = 0; totals.calls < wanted; ++round) {
+  if (ansi) {
+    int left_out = 0;
+    std::vector<CaseOf<char>> ansi_cases[3];
     for (int s = 0; s < 3; ++s) {
-      for (const Case &c : cases[s]) {
-        RunCase(c, sizes[s], sizes[s], false, totals);
-      }
-      RunRoundTrip(sizes[s], totals);
+      ansi_cases[s] = ToAnsiCases(cases[s], &left_out);
     }
-    // String size 1 holds only terminators: every result is "".
-    const Case &c = tiny[static_cast<size_t>(round) % tiny.size()];
-    const Case empty{c.name, c.args, c.sentinel, L""};
-    RunCase(empty, 1, 1, false, totals);
-    RunCase(c, 64, failing[round % 3], false, totals);
-    RunCase(c, 64, 64, true, totals);
-
-    if (totals.calls >= next_check) {
-      const Memory now = Measure();
-      if (!measured) {
-        baseline = now; // after a tenth of the calls: warmed up
-        measured = true;
-      }
-      if (now.heap_bytes > peak.heap_bytes) peak.heap_bytes = now.heap_bytes;
-      if (now.private_bytes > peak.private_bytes) peak.private_bytes = now.private_bytes;
-      std::printf("%9lld calls: heap %zu bytes in use, private %zu bytes\n", totals.calls,
-                  static_cast<size_t>(now.heap_bytes), static_cast<size_t>(now.private_bytes));
-      std::fflush(stdout);
-      next_check += wanted / 10;
-    }
+    const std::vector<CaseOf<char>> ansi_tiny = ToAnsiCases(tiny, &left_out);
+    std::printf("ANSI code page %u: %zu of %zu cases, the rest have arguments it cannot hold\n",
+                GetACP(), ansi_cases[0].size(), cases[0].size());
+    Soak(ansi_cases, ansi_tiny, wanted, totals, baseline);
+  } else {
+    Soak(cases, tiny, wanted, totals, baseline);
   }
   const Memory end = Measure();
   std::printf("%9lld calls: heap %zu bytes in use, private %zu bytes (end)\n", totals.calls,

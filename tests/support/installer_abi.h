@@ -12,10 +12,12 @@
 
 namespace vornelix::test::installer {
 
-struct Node {
-  Node *next;
-  wchar_t text[1]; // string-size units
+// Char is wchar_t in a Unicode installer, char in an ANSI one.
+template <typename Char> struct NodeOf {
+  NodeOf *next;
+  Char text[1]; // string-size units
 };
+using Node = NodeOf<wchar_t>;
 
 struct ExecutionFlags {
   int32_t autoclose;
@@ -35,8 +37,10 @@ struct ExtraParameters {
 
 // Every export: parent window, string size, the variables, the stack's top
 // cell, the extra parameters.
-using Export = void(__cdecl *)(void *window, int string_size,
-                               wchar_t *variables, Node **stack,
-                               ExtraParameters *extra);
+template <typename Char>
+using ExportOf = void(__cdecl *)(void *window, int string_size,
+                                 Char *variables, NodeOf<Char> **stack,
+                                 ExtraParameters *extra);
+using Export = ExportOf<wchar_t>;
 
 } // namespace vornelix::test::installer

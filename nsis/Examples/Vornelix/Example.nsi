@@ -7,18 +7,28 @@
 ; a folder of its own), from that folder or from this one:
 ;   makensis Examples\Vornelix\Example.nsi
 ;   makensis Example.nsi
-; and the 64-bit installer with /DAMD64 (-DAMD64 on Linux). The header and
-; the plug-ins are found relative to this file: ..\..\Include and
-; ..\..\Plugins in the zip's layout, or in the NSIS folder itself (as after
-; make install with PREFIX=/usr on Linux).
+; the 64-bit installer with /DAMD64 (-DAMD64 on Linux), and an ANSI
+; installer ("Unicode false", Plugins\x86-ansi) with /DANSI (-DANSI). The
+; header and the plug-ins are found relative to this file: ..\..\Include
+; and ..\..\Plugins in the zip's layout, or in the NSIS folder itself (as
+; after make install with PREFIX=/usr on Linux).
 ;
 ; The script is ASCII; Chinese text is written with NSIS's ${U+XXXX}
 ; defines (U+4F60 U+597D is "ni hao", U+4E16 U+754C is "shi jie").
 ; GbkToUtf8 and Utf8ToGbk do what their names say only where Windows' ANSI
 ; code page is 936 (Simplified Chinese); see the documentation.
+;
+; An ANSI installer holds every string as bytes of the ANSI code page of
+; the machine it runs on, and makensis writes the script's text into it in
+; the code page of the machine that builds it. So that this example shows
+; the same results wherever it is built, its ANSI version puts the Chinese
+; text together from its code page 936 bytes at run time; a script saved in
+; code page 936 and built on a Chinese Windows can write it as it is.
 
 !ifdef AMD64
   Target amd64-unicode
+!else ifdef ANSI
+  Unicode false
 !else
   Unicode true
 !endif
@@ -51,19 +61,42 @@ UninstPage instfiles
 
 Var Results
 
-; Shows one result in the details list and writes it to results.txt.
+; Shows one result in the details list and writes it to results.txt
+; (UTF-16, or the ANSI code page's bytes in an ANSI installer).
 !macro ShowResult LABEL VALUE
   DetailPrint `${LABEL} = [${VALUE}]`
-  FileWriteUTF16LE $Results `${LABEL} = [${VALUE}]$\r$\n`
+  !ifdef NSIS_UNICODE
+    FileWriteUTF16LE $Results `${LABEL} = [${VALUE}]$\r$\n`
+  !else
+    FileWrite $Results `${LABEL} = [${VALUE}]$\r$\n`
+  !endif
 !macroend
 !define ShowResult "!insertmacro ShowResult"
+
+; VAR = the characters of code page 936 whose bytes are given (ANSI only).
+!macro Cp936Text VAR B1 B2 B3 B4
+  IntFmt $R8 "%c" ${B1}
+  IntFmt $R9 "%c" ${B2}
+  StrCpy ${VAR} "$R8$R9"
+  IntFmt $R8 "%c" ${B3}
+  IntFmt $R9 "%c" ${B4}
+  StrCpy ${VAR} "${VAR}$R8$R9"
+!macroend
 
 Section "Vornelix example"
   SetOutPath "$INSTDIR"
   FileOpen $Results "$INSTDIR\results.txt" w
+!ifdef NSIS_UNICODE
   FileWriteUTF16LE /BOM $Results ""
+  StrCpy $2 "${U+4F60}${U+597D}" ; ni hao
+  StrCpy $3 "${U+4E16}${U+754C}" ; shi jie
+!else
+  !insertmacro Cp936Text $2 0xC4 0xE3 0xBA 0xC3 ; ni hao
+  !insertmacro Cp936Text $3 0xCA 0xC0 0xBD 0xE7 ; shi jie
+!endif
 
-  ; Searching and cutting: indices count UTF-16 units from 0.
+  ; Searching and cutting: indices count UTF-16 units from 0 (bytes in an
+  ; ANSI installer, as StrCpy counts them there).
   ${Vornelix_FindCharPos} $0 "hello world" "o" 0
   ${ShowResult} 'FindCharPos("hello world", "o", 0)' $0
   ${Vornelix_FindCharPos} $0 "hello world" "o" 5
@@ -80,17 +113,17 @@ Section "Vornelix example"
   ${ShowResult} 'substr("hello world", 3, 0) (to the end)' $0
 
   ; Percent-encoding of the code page 936 bytes, for a query string.
-  ${Vornelix_UrlEncode} $0 "name=${U+4F60}${U+597D} & more"
+  ${Vornelix_UrlEncode} $0 "name=$2 & more"
   ${ShowResult} 'UrlEncode("name=<ni hao> & more")' $0
 
   ; A string that carries UTF-8 bytes, and back.
-  ${Vornelix_GbkToUtf8} $1 "${U+4F60}${U+597D}"
+  ${Vornelix_GbkToUtf8} $1 $2
   ${ShowResult} 'GbkToUtf8("<ni hao>")' $1
   ${Vornelix_Utf8ToGbk} $0 $1
   ${ShowResult} 'Utf8ToGbk(GbkToUtf8("<ni hao>"))' $0
 
   ; AES-128: the same key decrypts what it encrypted.
-  ${Vornelix_AES_ECB_128_Encrypt} $1 "Hello, ${U+4E16}${U+754C}!" "my secret key"
+  ${Vornelix_AES_ECB_128_Encrypt} $1 "Hello, $3!" "my secret key"
   ${ShowResult} 'AES_ECB_128_Encrypt("Hello, <shi jie>!", "my secret key")' $1
   ${Vornelix_AES_ECB_128_Decrypt} $0 $1 "my secret key"
   ${ShowResult} 'AES_ECB_128_Decrypt(that, "my secret key")' $0
@@ -100,8 +133,11 @@ Section "Vornelix example"
   ${ShowResult} 'AES_ECB_128_Encrypt("text", <32-byte key>)' $0
   ${Vornelix_AES_ECB_128_Decrypt} $0 "not a cipher text" "my secret key"
   ${ShowResult} 'AES_ECB_128_Decrypt("not a cipher text", "my secret key")' $0
+!ifdef NSIS_UNICODE
+  ; (An ANSI installer holds only what its code page can.)
   ${Vornelix_UrlEncode} $0 "smile ${U+263A}"
   ${ShowResult} 'UrlEncode("smile <U+263A>") (no code page 936 form)' $0
+!endif
 
   FileClose $Results
   WriteUninstaller "$INSTDIR\Uninstall.exe"

@@ -625,3 +625,11 @@ int32_t WideToUtf8(const char16_t *text, int32_t count, uint8_t *out,
 }
 
 } // namespace vornelix::platform
+
+namespace vornelix::platform {
+
+bool IsAnsiLeadByte(uint8_t byte) {
+  return cp936::IsLead(byte);
+}
+
+} // namespace vornelix::platform

@@ -1,0 +1,76 @@
+// The call frame of the ANSI plug-in, for installers built without Unicode:
+// every string on their stack is a NUL-terminated string of bytes in the
+// machine's ANSI code page, and the string size counts bytes. The five
+// arguments, the error flag and the rules for missing arguments are those
+// of the Unicode frame (plugin/frame.h).
+//
+// A node is a link followed by `string size` bytes of text; nodes of our
+// own are sizeof(AnsiStackNode) + string size bytes, zero-filled, from the
+// installer's allocator, and every popped node is freed by us.
+//
+// Every string popped or pushed is cut to string size - 1 bytes, and one
+// byte shorter where the cut would split a two-byte character of the ANSI
+// code page: the lead byte goes too. Texts cross into the exports as UTF-16
+// (the code page's reading, with the system's replacements) and come back
+// only when the code page can hold them exactly; a result it cannot hold,
+// one that would need the default character or a best-fit substitute, is
+// pushed as "". The searches take the bytes themselves (NativeString).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "common/basic_string.h"
+#include "plugin/frame.h"
+
+namespace vornelix::plugin {
+
+struct AnsiStackNode {
+  AnsiStackNode *next;
+  char text[1]; // really string-size bytes; the installer sizes it
+};
+
+constexpr size_t kAnsiNodeTextOffset = offsetof(AnsiStackNode, text);
+
+// How many of the `available` bytes of `text` (which holds no NUL among
+// them) fit in `limit` bytes without splitting a character of the ANSI
+// code page: at most `limit`, one less where byte `limit` - 1 is a lead
+// byte whose second byte is cut off.
+size_t AnsiCutLength(const uint8_t *text, size_t available, size_t limit);
+
+class AnsiFrame {
+public:
+  using NativeString = ByteString;
+
+  AnsiFrame(int32_t string_size, AnsiStackNode **stack_top,
+            ExtraParameters *extra);
+  ~AnsiFrame();
+  AnsiFrame(const AnsiFrame &) = delete;
+  AnsiFrame &operator=(const AnsiFrame &) = delete;
+
+  // False when the work buffer could not be had: the error flag is raised,
+  // and the export must neither pop nor push.
+  bool ok() const { return work_ != nullptr; }
+
+  // The top string read as text of the ANSI code page ("" when missing).
+  WideString PopText();
+  // The top string's bytes ("" when missing).
+  ByteString PopNative();
+  // The top string's first 127 bytes as a number; 0 when missing.
+  int32_t PopNumber();
+  // The text in the ANSI code page, or "" where the code page cannot hold
+  // it exactly.
+  void PushText(const WideString &text);
+  void PushNative(const ByteString &bytes);
+  void PushNumber(int32_t value);
+
+private:
+  // Pops into the zeroed work buffer, at most bound - 1 bytes.
+  ByteString PopBounded(int32_t bound);
+
+  int32_t string_size_ = 0;
+  AnsiStackNode **stack_top_ = nullptr;
+  uint8_t *work_ = nullptr;
+};
+
+} // namespace vornelix::plugin

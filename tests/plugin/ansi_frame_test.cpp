@@ -1,0 +1,324 @@
+// The ANSI frame and exports against a byte stack built the way an
+// installer without Unicode builds it, under code page 936 (the host, and
+// wine with LC_ALL=zh_CN.UTF-8) and 1252 (wine's default here).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#if !defined(_WIN32)
+#include "platform/host/heap_control.h"
+#endif
+#include "platform/code_page_test_util.h"
+#include "plugin/ansi_exports.h"
+#include "plugin/ansi_frame.h"
+#include "plugin/ansi_installer_stack.h"
+#include "support/text.h"
+
+namespace vornelix::plugin {
+namespace {
+
+using test::HexBytes;
+
+ByteString B(const char *ascii) {
+  return ByteString(reinterpret_cast<const uint8_t *>(ascii),
+                    std::strlen(ascii));
+}
+
+ByteString Concat(ByteString a, const ByteString &b) {
+  a.Append(b.data(), b.size());
+  return a;
+}
+
+ByteString RepeatByte(uint8_t byte, size_t count) {
+  ByteString bytes;
+  for (size_t i = 0; i < count; ++i) {
+    bytes.Append(byte);
+  }
+  return bytes;
+}
+
+// Two texts and a number as the searches pop them, pushed back as
+// "first|second|number" in the frame's own bytes.
+void VORNELIX_ANSI_CDECL ProbeExport VORNELIX_ANSI_EXPORT_SIGNATURE {
+  AnsiFrame frame(string_size, stack_top, extra);
+  if (!frame.ok()) {
+    return;
+  }
+  ByteString first = frame.PopNative();
+  const ByteString second = frame.PopNative();
+  const std::string number = std::to_string(frame.PopNumber());
+  first.Append('|');
+  first.Append(second.data(), second.size());
+  first.Append('|');
+  first.Append(reinterpret_cast<const uint8_t *>(number.data()), number.size());
+  frame.PushNative(first);
+}
+
+// Pops a text as UTF-16 and pushes its units as hex, "4E2D 0041".
+void VORNELIX_ANSI_CDECL UnitsExport VORNELIX_ANSI_EXPORT_SIGNATURE {
+  AnsiFrame frame(string_size, stack_top, extra);
+  if (!frame.ok()) {
+    return;
+  }
+  const WideString text = frame.PopText();
+  std::string hex;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char unit[8];
+    std::snprintf(unit, sizeof unit, "%s%04X", i == 0 ? "" : " ",
+                  static_cast<unsigned>(text[i]));
+    hex += unit;
+  }
+  frame.PushNative(B(hex.c_str()));
+}
+
+// Pushes a fixed UTF-16 text through PushText.
+const WideString *g_text_to_push = nullptr;
+void VORNELIX_ANSI_CDECL PushTextExport VORNELIX_ANSI_EXPORT_SIGNATURE {
+  AnsiFrame frame(string_size, stack_top, extra);
+  if (frame.ok()) {
+    frame.PushText(*g_text_to_push);
+  }
+}
+
+class AnsiFrameTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    code_page_ = test::AnsiCodePage();
+    const unsigned asked = test::ExpectedAnsiCodePage();
+    ASSERT_TRUE(asked == 0 || asked == code_page_) << "under " << code_page_;
+    if (code_page_ != 936 && code_page_ != 1252) {
+      GTEST_SKIP() << "ANSI code page " << code_page_;
+    }
+  }
+#if !defined(_WIN32)
+  void TearDown() override {
+    platform::host::FailNodeAllocations(0, 0);
+  }
+#endif
+  bool cp936() const {
+    return code_page_ == 936;
+  }
+
+  unsigned code_page_ = 0;
+};
+
+TEST_F(AnsiFrameTest, PopsTopFirstAndLeavesResultOnTheNodeBelowTheArguments) {
+  AnsiInstallerStack stack;
+  stack.Push(B("sentinel"));
+  AnsiStackNode *sentinel = stack.Top();
+  stack.Push(B("0x1F"));
+  stack.Push(HexBytes("D6 D0 5C"));
+  stack.Push(B("haystack"));
+
+  stack.Call(&ProbeExport);
+
+  EXPECT_EQ(stack.Depth(), 2u);
+  ASSERT_NE(stack.Top(), nullptr);
+  EXPECT_EQ(stack.Top()->next, sentinel);
+  EXPECT_EQ(stack.Pop(),
+            Concat(Concat(B("haystack|"), HexBytes("D6 D0 5C")), B("|31")));
+  EXPECT_EQ(stack.Pop(), B("sentinel"));
+  EXPECT_FALSE(stack.error_flag());
+}
+
+TEST_F(AnsiFrameTest, MissingArgumentsReadAsEmptyAndZero) {
+  AnsiInstallerStack stack;
+  stack.Push(B("only"));
+  stack.Call(&ProbeExport);
+  EXPECT_EQ(stack.Pop(), B("only||0"));
+  EXPECT_EQ(stack.Depth(), 0u);
+
+  // Every export on an empty stack: one result, the searches' of "" in "".
+  for (const AnsiExportEntry &entry : kAnsiExports) {
+    AnsiInstallerStack empty;
+    empty.Call(entry.function);
+    ASSERT_EQ(empty.Depth(), 1u) << entry.name;
+    const bool search = std::strcmp(entry.name, "FindCharPos") == 0 ||
+                        std::strcmp(entry.name, "rFindCharPos") == 0;
+    EXPECT_EQ(empty.Pop(), B(search ? "0" : "")) << entry.name;
+    EXPECT_FALSE(empty.error_flag()) << entry.name;
+  }
+  EXPECT_EQ(FindAnsiExport("substr"), kAnsiExports[7].function);
+  EXPECT_EQ(FindAnsiExport("Substr"), nullptr);
+}
+
+TEST_F(AnsiFrameTest, NullStackTopCellPopsAndPushesNothing) {
+  AnsiInstallerStack stack;
+  stack.Push(B("untouched"));
+  for (const AnsiExportEntry &entry : kAnsiExports) {
+    stack.CallWithoutStack(entry.function);
+  }
+  EXPECT_EQ(stack.Depth(), 1u);
+  EXPECT_EQ(stack.Pop(), B("untouched"));
+  EXPECT_FALSE(stack.error_flag());
+}
+
+TEST_F(AnsiFrameTest, WorkBufferThatCannotBeHadRaisesErrorFlagAndKeepsStack) {
+  // The Unicode plug-in's limits, so both take the same string sizes.
+  const int32_t sizes[] = {0, -1, INT32_MIN, 0x40000000, INT32_MAX};
+  for (int32_t size : sizes) {
+    AnsiInstallerStack stack;
+    stack.Push(B("b"));
+    stack.Push(B("a"));
+    AnsiStackNode *top = stack.Top();
+    stack.Call(&ProbeExport, size);
+    EXPECT_TRUE(stack.error_flag()) << "string size " << size;
+    EXPECT_EQ(stack.Top(), top) << "string size " << size;
+    EXPECT_EQ(stack.Depth(), 2u) << "string size " << size;
+  }
+#if !defined(_WIN32)
+  AnsiInstallerStack stack;
+  stack.Push(B("a"));
+  platform::host::FailNodeAllocations(0, 1);
+  stack.Call(&ProbeExport);
+  EXPECT_TRUE(stack.error_flag());
+  EXPECT_EQ(stack.Pop(), B("a"));
+#endif
+}
+
+// Strings are cut to string size - 1 bytes, and a two-byte character that
+// the cut would split goes whole (a lead byte under 936 only).
+TEST_F(AnsiFrameTest, CutsToStringSizeMinusOneBytesWithoutSplittingCharacters) {
+  const ByteString six = B("abcdef");
+  const struct {
+    const char *label;
+    ByteString text;
+    ByteString kept936, kept1252;
+  } rows[] = {
+      {"a character across the cut", Concat(six, HexBytes("D6 D0")), six,
+       Concat(six, HexBytes("D6"))},
+      {"a character just before the cut", Concat(B("abcde"), HexBytes("D6 D0 41")),
+       Concat(B("abcde"), HexBytes("D6 D0")), Concat(B("abcde"), HexBytes("D6 D0"))},
+      {"a lead byte alone at the end", Concat(six, HexBytes("D6")),
+       Concat(six, HexBytes("D6")), Concat(six, HexBytes("D6"))},
+      {"two characters after an odd start",
+       Concat(B("a"), HexBytes("D6 D0 CE C4 D6 D0 41")),
+       Concat(B("a"), HexBytes("D6 D0 CE C4 D6 D0")),
+       Concat(B("a"), HexBytes("D6 D0 CE C4 D6 D0"))},
+      {"a second byte at the cut", Concat(B("abcde"), HexBytes("81 5C 5C")),
+       Concat(B("abcde"), HexBytes("81 5C")), Concat(B("abcde"), HexBytes("81 5C"))},
+  };
+  for (const auto &row : rows) {
+    // The pop: an installer with longer strings than the size it passes.
+    AnsiInstallerStack stack(64);
+    stack.Push(row.text);
+    stack.Call(FindAnsiExport("substr"), 8);
+    EXPECT_EQ(stack.Pop(), cp936() ? row.kept936 : row.kept1252)
+        << row.label << " (pop)";
+  }
+
+  // The push: "abcdefghijk|" and two characters make 16 bytes, which string
+  // size 16 cuts to 15, inside the second character.
+  AnsiInstallerStack stack(64);
+  stack.Push(HexBytes("D6 D0 D6 D0"));
+  stack.Push(B("abcdefghijk"));
+  stack.Call(&ProbeExport, 16);
+  EXPECT_EQ(stack.Pop(),
+            Concat(B("abcdefghijk|"), HexBytes(cp936() ? "D6 D0" : "D6 D0 D6")));
+
+  // The same through PushText: "b" and 600 times U+4E2D fill string size
+  // 1024 with "b" and 511 characters; at 1023 the 511th would be split.
+  WideString long_text = W(u"b");
+  ByteString long_bytes = B("b");
+  for (int i = 0; i < 600; ++i) {
+    long_text.Append(char16_t{0x4E2D});
+    long_bytes = Concat(long_bytes, HexBytes("D6 D0"));
+  }
+  g_text_to_push = &long_text;
+  for (const int32_t size : {1024, 1023}) {
+    AnsiInstallerStack pushed(size);
+    pushed.Call(&PushTextExport);
+    const size_t kept = size == 1024 ? 1023 : 1021;
+    EXPECT_EQ(pushed.Pop(),
+              cp936() ? ByteString(long_bytes.data(), kept) : B(""))
+        << "string size " << size << (cp936() ? "" : ": 1252 cannot hold it");
+  }
+  g_text_to_push = nullptr;
+}
+
+TEST_F(AnsiFrameTest, TextsAreReadAndWrittenInTheAnsiCodePage) {
+  const struct {
+    const char *bytes;
+    const char *units936, *units1252;
+  } reads[] = {
+      {"41 D6 D0", "0041 4E2D", "0041 00D6 00D0"},
+      {"80", "20AC", "20AC"},
+      {"D6", "003F", "00D6"}, // a lead byte at the end: the default character
+  };
+  for (const auto &row : reads) {
+    AnsiInstallerStack stack;
+    stack.Push(HexBytes(row.bytes));
+    stack.Call(&UnitsExport);
+    EXPECT_EQ(stack.Pop(), B(cp936() ? row.units936 : row.units1252))
+        << row.bytes;
+  }
+
+  // What the code page cannot hold exactly is pushed as "": the default
+  // character and best-fit substitutes alike.
+  const struct {
+    WideString text;
+    const char *bytes936, *bytes1252;
+  } writes[] = {
+      {W(u"abc"), "61 62 63", "61 62 63"},
+      {W(u"\u4E2D"), "D6 D0", ""},
+      {W(u"\u00E9"), "A8 A6", "E9"},
+      {W(u"\u20AC"), "80", "80"},
+      {W(u"\u00A5"), "", "A5"},    // 936: best fit to a full-width yen
+      {W(u"\u0101"), "A8 A1", ""}, // 1252: best fit to "a"
+      {W(u"a\uAC00"), "", ""},     // Hangul: the default character
+      {W(u"\U0001F600"), "", ""},  // outside the BMP
+      {W(u""), "", ""},
+  };
+  for (const auto &row : writes) {
+    g_text_to_push = &row.text;
+    AnsiInstallerStack stack;
+    stack.Push(B("sentinel"));
+    stack.Call(&PushTextExport);
+    EXPECT_EQ(stack.Pop(), HexBytes(cp936() ? row.bytes936 : row.bytes1252))
+        << Printable(row.text);
+    EXPECT_EQ(stack.Pop(), B("sentinel"));
+  }
+  g_text_to_push = nullptr;
+}
+
+TEST_F(AnsiFrameTest, NumbersAreReadFromTheirFirst127BytesAndPushedAsDecimal) {
+  // The first 127 bytes spell 5; all 200 would wrap to -1.
+  ByteString number = Concat(B("0x"), RepeatByte('0', 124));
+  number.Append('5');
+  number = Concat(number, RepeatByte('F', 73));
+  ASSERT_EQ(number.size(), 200u);
+  AnsiInstallerStack stack;
+  stack.Push(number);
+  stack.Push(B(""));
+  stack.Push(B(""));
+  stack.Call(&ProbeExport);
+  EXPECT_EQ(stack.Pop(), B("||5"));
+
+  AnsiInstallerStack search;
+  search.Push(B("-1"));
+  search.Push(B("q"));
+  search.Push(B("abc"));
+  search.Call(FindAnsiExport("FindCharPos"));
+  EXPECT_EQ(search.Pop(), B("-1"));
+}
+
+// The searches count bytes and match only at character starts.
+TEST_F(AnsiFrameTest, SearchExportsCountBytes) {
+  AnsiInstallerStack stack;
+  stack.Push(B(""));
+  stack.Push(B("\\"));
+  stack.Push(HexBytes("81 5C 5C"));
+  stack.Call(FindAnsiExport("FindCharPos"));
+  EXPECT_EQ(stack.Pop(), B(cp936() ? "2" : "1"));
+
+  stack.Push(B("2"));
+  stack.Push(B("1"));
+  stack.Push(HexBytes("D6 D0 CE C4"));
+  stack.Call(FindAnsiExport("substr"));
+  EXPECT_EQ(stack.Pop(), HexBytes("D0 CE")) << "cut as StrCpy cuts";
+  EXPECT_EQ(stack.Depth(), 0u);
+}
+
+} // namespace
+} // namespace vornelix::plugin
