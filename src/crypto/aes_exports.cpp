@@ -10,19 +10,20 @@
 namespace vornelix::crypto {
 namespace {
 
-using Transform = ByteString (*)(const ByteString &, const ByteString &);
+using Transform = Result<ByteString> (*)(const ByteString &,
+                                         const ByteString &);
 
 WideString RunWithKey(const WideString &data, const WideString &key,
                       Transform transform) {
-  const ByteString data_bytes = encoding::WideToGbk(data);
-  const ByteString key_bytes = encoding::WideToGbk(key);
+  const ByteString data_bytes = encoding::WideToGbk(data).value;
+  const ByteString key_bytes = encoding::WideToGbk(key).value;
   // No key bytes (an empty or missing key, or one that has no code page 936
   // form): the data goes back as it came, after its trip through the code
   // page, untouched by the cipher.
   if (key_bytes.empty()) {
-    return encoding::GbkToWide(data_bytes);
+    return encoding::GbkToWide(data_bytes).value;
   }
-  return encoding::GbkToWide(transform(data_bytes, key_bytes));
+  return encoding::GbkToWide(transform(data_bytes, key_bytes).value).value;
 }
 
 } // namespace

@@ -110,10 +110,10 @@ constexpr bool GroupTablesMatchFormulas() {
   for (uint32_t v = 0; v < 64; ++v) {
     const uint8_t c = static_cast<uint8_t>(kAlphabet[v]);
     const uint32_t expected[4] = {
-        v << 2,                             // s0 << 2
-        v >> 4 | (v & 0x0f) << 12,          // s1 >> 4, (s1 & 0x0F) << 4
-        v >> 2 << 8 | (v & 0x03) << 22,     // s2 >> 2, (s2 & 0x03) << 6
-        v << 16,                            // s3
+        v << 2,                         // s0 << 2
+        v >> 4 | (v & 0x0f) << 12,      // s1 >> 4, (s1 & 0x0F) << 4
+        v >> 2 << 8 | (v & 0x03) << 22, // s2 >> 2, (s2 & 0x03) << 6
+        v << 16,                        // s3
     };
     for (int position = 0; position < 4; ++position) {
       if (kGroups.at[position][c] != expected[position]) {
@@ -228,12 +228,10 @@ ByteString Base64Encode(const uint8_t *bytes, uint32_t count) {
   return text;
 }
 
-void Base64Decode(const ByteString &text, uint8_t *out, int32_t *count) {
+Result<size_t> Base64Decode(const ByteString &text, uint8_t *out) {
   const uint8_t *in = text.data();
-  size_t left = text.size();
-  if (left > 4 * kMaxGroups) {
-    left = 4 * kMaxGroups;
-  }
+  const size_t size = text.size();
+  size_t left = size < 4 * kMaxGroups ? size : 4 * kMaxGroups;
   uint8_t *next = out;
 
   // Two groups a step while both are clean; the first foreign byte sends
@@ -279,7 +277,39 @@ void Base64Decode(const ByteString &text, uint8_t *out, int32_t *count) {
   if (held == 3) {
     *next++ = static_cast<uint8_t>((partial[1] & 0x0f) << 4 | partial[2] >> 2);
   }
-  *count = static_cast<int32_t>(next - out);
+  Result<size_t> result;
+  result.value = static_cast<size_t>(next - out);
+  if (size > 4 * kMaxGroups) {
+    result.error = Error::kTooLarge;
+    result.position = size;
+    return result;
+  }
+  // How the text departs from the strict form, in the order of
+  // common/result.h: what stopped the decoding, then the length, then the
+  // number of "=". Only the run of "=" at the stop is read again.
+  const size_t stop = static_cast<size_t>(in - text.data()) + held;
+  if (stop < size) {
+    size_t end = stop;
+    while (end < size && text[end] == '=') {
+      ++end;
+    }
+    if (end == stop) {
+      result.error = Error::kBase64Foreign;
+    } else if (end < size) {
+      result.error = Error::kBase64PadInside;
+    } else if (size % 4 == 0 && end - stop > 2) {
+      result.error = Error::kBase64Padding;
+    }
+    result.position = stop;
+  }
+  if (result.ok()) {
+    result.position = 0;
+    if (size % 4 != 0) {
+      result.error = Error::kBase64Length;
+      result.position = size;
+    }
+  }
+  return result;
 }
 
 } // namespace vornelix::crypto

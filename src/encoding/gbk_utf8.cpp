@@ -11,13 +11,13 @@ namespace vornelix::encoding {
 // before it, rather than at the end of one long expression.
 
 WideString GbkToUtf8(const WideString &text) {
-  const ByteString utf8 = AnsiToUtf8(WideToGbk(text));
-  return GbkToWide(utf8);
+  const ByteString utf8 = AnsiToUtf8(WideToGbk(text).value);
+  return GbkToWide(utf8).value;
 }
 
 WideString Utf8ToGbk(const WideString &carrier) {
-  const ByteString ansi = Utf8ToAnsi(WideToGbk(carrier));
-  return GbkToWide(ansi);
+  const ByteString ansi = Utf8ToAnsi(WideToGbk(carrier).value);
+  return GbkToWide(ansi).value;
 }
 
 } // namespace vornelix::encoding

@@ -146,8 +146,8 @@ ByteString UrlEncodeBytes(const ByteString &bytes) {
 WideString UrlEncode(const WideString &text) {
   // In two statements so that the code page 936 bytes are released before
   // the widening, which holds the largest buffers of the call.
-  const ByteString encoded = UrlEncodeBytes(WideToGbk(text));
-  return GbkToWide(encoded);
+  const ByteString encoded = UrlEncodeBytes(WideToGbk(text).value);
+  return GbkToWide(encoded).value;
 }
 
 } // namespace vornelix::encoding

@@ -128,7 +128,7 @@ TEST_F(Under936, RandomTextsPassExactlyWhenTheirUtf8PairsUp) {
       continue;
     }
     ++passed;
-    ASSERT_EQ(WideToGbk(carrier), utf8) << Printable(text);
+    ASSERT_EQ(WideToGbk(carrier).value, utf8) << Printable(text);
     ASSERT_EQ(Utf8ToGbk(carrier), text) << Printable(text);
   }
   EXPECT_GT(passed, 300) << "the alphabet should let a fair share through";
