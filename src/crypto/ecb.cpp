@@ -19,11 +19,6 @@ void MakeKeyBlock(const ByteString &key, uint8_t (&block)[kAesKeySize]) {
   std::memcpy(block, key.data(), key.size());
 }
 
-template <typename Value> Result<Value> KeyRefusal(const ByteString &key) {
-  const Error error = CheckKey(key);
-  return Refusal<Value>(error, error == Error::kKeyTooLong ? key.size() : 0);
-}
-
 // The full PKCS#7 rule for the last block: p bytes of value p, 1 to 16.
 bool PaddedInFull(const uint8_t *data, size_t count) {
   const uint8_t pad = data[count - 1];
@@ -49,8 +44,9 @@ Error CheckKey(const ByteString &key) {
 
 Result<ByteString> EncryptEcbBase64(const ByteString &plaintext,
                                     const ByteString &key) {
-  if (CheckKey(key) != Error::kNone) {
-    return KeyRefusal<ByteString>(key);
+  // The key's length is the position of both key errors.
+  if (const Error key_error = CheckKey(key); key_error != Error::kNone) {
+    return Refusal<ByteString>(key_error, key.size());
   }
   uint8_t key_block[kAesKeySize];
   MakeKeyBlock(key, key_block);
@@ -87,8 +83,9 @@ Result<ByteString> EncryptEcbBase64(const ByteString &plaintext,
 
 Result<ByteString> DecryptEcbBase64(const ByteString &base64,
                                     const ByteString &key) {
-  if (CheckKey(key) != Error::kNone) {
-    return KeyRefusal<ByteString>(key);
+  // The key's length is the position of both key errors.
+  if (const Error key_error = CheckKey(key); key_error != Error::kNone) {
+    return Refusal<ByteString>(key_error, key.size());
   }
   uint8_t key_block[kAesKeySize];
   MakeKeyBlock(key, key_block);
