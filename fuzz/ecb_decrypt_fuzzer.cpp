@@ -28,9 +28,7 @@ using vornelix::fuzz::Hex;
 
 size_t DecodedCount(const ByteString &text) {
   std::vector<uint8_t> out(3 * text.size() / 4 + 1);
-  int32_t count = 0;
-  vornelix::crypto::Base64Decode(text, out.data(), &count);
-  return static_cast<size_t>(count);
+  return vornelix::crypto::Base64Decode(text, out.data()).value;
 }
 
 } // namespace
@@ -41,14 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const ByteString text = input.Rest();
   const bool key_usable = !key.empty() && key.size() <= 16;
 
-  const ByteString plain = vornelix::crypto::DecryptEcbBase64(text, key);
+  const ByteString plain = vornelix::crypto::DecryptEcbBase64(text, key).value;
   if (!key_usable || text.empty() || text.size() % 4 != 0) {
     VX_FUZZ_CHECK(plain.empty(), "key %s text %s: decrypted to %s",
                   Hex(key).c_str(), Hex(text).c_str(), Hex(plain).c_str());
   } else {
     const size_t count = DecodedCount(text);
     if (count == 0 || count % 16 != 0) {
-      VX_FUZZ_CHECK(plain.empty(), "text %s (%zu bytes decoded): decrypted to %s",
+      VX_FUZZ_CHECK(plain.empty(),
+                    "text %s (%zu bytes decoded): decrypted to %s",
                     Hex(text).c_str(), count, Hex(plain).c_str());
     } else {
       VX_FUZZ_CHECK(plain.size() <= count && plain.size() + 16 >= count,
@@ -57,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
   }
 
-  const ByteString cipher = vornelix::crypto::EncryptEcbBase64(text, key);
+  const ByteString cipher = vornelix::crypto::EncryptEcbBase64(text, key).value;
   if (!key_usable) {
     VX_FUZZ_CHECK(cipher.empty(), "key %s: encrypted to %s", Hex(key).c_str(),
                   Hex(cipher).c_str());
@@ -65,9 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   const size_t padded = text.size() + 16 - text.size() % 16;
   VX_FUZZ_CHECK(cipher.size() == 4 * ((padded + 2) / 3),
-                "key %s text %s: %zu characters of cipher text", Hex(key).c_str(),
-                Hex(text).c_str(), cipher.size());
-  const ByteString back = vornelix::crypto::DecryptEcbBase64(cipher, key);
+                "key %s text %s: %zu characters of cipher text",
+                Hex(key).c_str(), Hex(text).c_str(), cipher.size());
+  const ByteString back = vornelix::crypto::DecryptEcbBase64(cipher, key).value;
   VX_FUZZ_CHECK(back == text, "key %s text %s: round trip gives %s",
                 Hex(key).c_str(), Hex(text).c_str(), Hex(back).c_str());
   return 0;

@@ -9,7 +9,9 @@
 //   key filled up with zeros to 16 bytes.
 // - DecryptEcbBase64 of the Base64 of the data cut to whole blocks (taken
 //   as cipher text) equals OpenSSL's decryption of those blocks without
-//   padding check, less the last n bytes when the last byte n is 1 to 16.
+//   padding check, less the last n bytes when the last byte n is 1 to 16,
+//   and reports bad padding exactly when those blocks do not end in full
+//   PKCS#7 padding.
 #include <openssl/evp.h>
 
 #include <cstddef>
@@ -66,8 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   uint8_t key_block[16] = {};
   std::memcpy(key_block, key.data(), key.size());
 
-  const ByteString ours = vornelix::crypto::EncryptEcbBase64(message, key);
-  const ByteString theirs = OpenSslBase64(OpenSslEcb(true, key_block, message, true));
+  const ByteString ours =
+      vornelix::crypto::EncryptEcbBase64(message, key).value;
+  const ByteString theirs =
+      OpenSslBase64(OpenSslEcb(true, key_block, message, true));
   VX_FUZZ_CHECK(ours == theirs, "key %s data %s: encrypted to %s, OpenSSL %s",
                 Hex(key).c_str(), Hex(message).c_str(), Hex(ours).c_str(),
                 Hex(theirs).c_str());
@@ -79,10 +83,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<uint8_t> raw(blocks.data(), blocks.data() + blocks.size());
   std::vector<uint8_t> expected = OpenSslEcb(false, key_block, blocks, false);
   const uint8_t last = expected.back();
+  bool full = last >= 1 && last <= 16;
+  for (size_t i = 0; full && i < last; ++i) {
+    full = expected[expected.size() - 1 - i] == last;
+  }
   if (last >= 1 && last <= 16) {
     expected.resize(expected.size() - last);
   }
-  const ByteString plain = vornelix::crypto::DecryptEcbBase64(OpenSslBase64(raw), key);
+  const vornelix::Result<ByteString> decrypted =
+      vornelix::crypto::DecryptEcbBase64(OpenSslBase64(raw), key);
+  const ByteString &plain = decrypted.value;
+  VX_FUZZ_CHECK(decrypted.error == (full ? vornelix::Error::kNone
+                                         : vornelix::Error::kBadPadding),
+                "key %s cipher blocks %s: error %d, padding %s",
+                Hex(key).c_str(), Hex(blocks).c_str(),
+                static_cast<int>(decrypted.error), full ? "full" : "not full");
   VX_FUZZ_CHECK(plain == ByteString(expected.data(), expected.size()),
                 "key %s cipher blocks %s: decrypted to %s, OpenSSL %s",
                 Hex(key).c_str(), Hex(blocks).c_str(), Hex(plain).c_str(),

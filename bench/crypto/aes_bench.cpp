@@ -137,8 +137,9 @@ void Ours_EncryptEcbBase64(benchmark::State &state) {
   const ByteString plaintext(data.data(), data.size());
   const ByteString key(kKey, sizeof kKey);
   for (auto _ : state) {
-    ByteString text = vornelix::crypto::EncryptEcbBase64(plaintext, key);
-    benchmark::DoNotOptimize(text.data());
+    vornelix::Result<ByteString> text =
+        vornelix::crypto::EncryptEcbBase64(plaintext, key);
+    benchmark::DoNotOptimize(text.value.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           state.range(0));
@@ -181,10 +182,12 @@ void Ours_DecryptEcbBase64(benchmark::State &state) {
   const std::vector<uint8_t> data = Data(static_cast<size_t>(state.range(0)));
   const ByteString key(kKey, sizeof kKey);
   const ByteString text = vornelix::crypto::EncryptEcbBase64(
-      ByteString(data.data(), data.size()), key);
+                              ByteString(data.data(), data.size()), key)
+                              .value;
   for (auto _ : state) {
-    ByteString plaintext = vornelix::crypto::DecryptEcbBase64(text, key);
-    benchmark::DoNotOptimize(plaintext.data());
+    vornelix::Result<ByteString> plaintext =
+        vornelix::crypto::DecryptEcbBase64(text, key);
+    benchmark::DoNotOptimize(plaintext.value.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           state.range(0));

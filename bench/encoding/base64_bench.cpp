@@ -74,16 +74,15 @@ void Ours_Base64Decode(benchmark::State &state) {
   const ByteString text = vornelix::crypto::Base64Encode(
       data.data(), static_cast<uint32_t>(data.size()));
   std::vector<uint8_t> out(text.size());
-  int32_t count = 0;
-  vornelix::crypto::Base64Decode(text, out.data(), &count);
-  if (static_cast<size_t>(count) != kMiB ||
-      std::memcmp(out.data(), data.data(), kMiB) != 0) {
+  size_t count = vornelix::crypto::Base64Decode(text, out.data()).value;
+  if (count != kMiB || std::memcmp(out.data(), data.data(), kMiB) != 0) {
     state.SkipWithError("the round trip fails");
     return;
   }
   for (auto _ : state) {
-    vornelix::crypto::Base64Decode(text, out.data(), &count);
-    benchmark::DoNotOptimize(count);
+    vornelix::Result<size_t> decoded =
+        vornelix::crypto::Base64Decode(text, out.data());
+    benchmark::DoNotOptimize(decoded);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kMiB));

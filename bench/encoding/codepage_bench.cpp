@@ -62,8 +62,8 @@ private:
 void Ours_WideToGbk(benchmark::State &state) {
   const WideString text = Sample();
   for (auto _ : state) {
-    ByteString bytes = vornelix::encoding::WideToGbk(text);
-    benchmark::DoNotOptimize(bytes.data());
+    vornelix::Result<ByteString> bytes = vornelix::encoding::WideToGbk(text);
+    benchmark::DoNotOptimize(bytes.value.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kMiB));
 }
@@ -75,7 +75,7 @@ void Iconv_WideToGbk(benchmark::State &state) {
     state.SkipWithError("iconv has no CP936");
     return;
   }
-  const ByteString ours = vornelix::encoding::WideToGbk(text);
+  const ByteString ours = vornelix::encoding::WideToGbk(text).value;
   {
     std::unique_ptr<uint8_t[]> out(new uint8_t[2 * text.size()]);
     const long written =
@@ -98,21 +98,22 @@ void Iconv_WideToGbk(benchmark::State &state) {
 
 void Ours_GbkToWide(benchmark::State &state) {
   const WideString sample = Sample();
-  const ByteString bytes = vornelix::encoding::WideToGbk(sample);
-  if (bytes.size() != kMiB || vornelix::encoding::GbkToWide(bytes) != sample) {
+  const ByteString bytes = vornelix::encoding::WideToGbk(sample).value;
+  if (bytes.size() != kMiB ||
+      vornelix::encoding::GbkToWide(bytes).value != sample) {
     state.SkipWithError("the sample does not make the round trip");
     return;
   }
   for (auto _ : state) {
-    WideString text = vornelix::encoding::GbkToWide(bytes);
-    benchmark::DoNotOptimize(text.data());
+    vornelix::Result<WideString> text = vornelix::encoding::GbkToWide(bytes);
+    benchmark::DoNotOptimize(text.value.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kMiB));
 }
 
 void Iconv_GbkToWide(benchmark::State &state) {
   const WideString sample = Sample();
-  const ByteString bytes = vornelix::encoding::WideToGbk(sample);
+  const ByteString bytes = vornelix::encoding::WideToGbk(sample).value;
   Iconv iconv("UTF-16LE", "CP936");
   if (!iconv.ok()) {
     state.SkipWithError("iconv has no CP936");

@@ -22,7 +22,8 @@ constexpr size_t kMiB = 1024 * 1024;
 ByteString Sample() {
   const std::u16string text = vornelix::bench::MixedText(kMiB);
   return vornelix::encoding::WideToGbk(
-      vornelix::WideString(text.data(), text.size()));
+             vornelix::WideString(text.data(), text.size()))
+      .value;
 }
 
 std::string ReferenceEncode(const ByteString &bytes) {

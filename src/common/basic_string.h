@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace vornelix {
 
@@ -76,17 +77,53 @@ public:
 
   bool Append(Unit unit) { return Append(&unit, 1); }
 
+  // `units` may lie within this string: it is found again after Reserve,
+  // which may move the block.
   bool Append(const Unit *units, size_t count) {
     if (count == 0) {
       return true;
     }
-    if (count > kMaxSize - size_ || !Reserve(size_ + count)) {
+    if (count > kMaxSize - size_) {
       return false;
     }
-    std::memmove(units_ + size_, units, count * sizeof(Unit));
+    const std::less<const Unit *> before;
+    const bool inside = units_ != nullptr && !before(units, units_) &&
+                        before(units, units_ + capacity_ + 1);
+    const size_t offset = inside ? static_cast<size_t>(units - units_) : 0;
+    if (!Reserve(size_ + count)) {
+      return false;
+    }
+    std::memmove(units_ + size_, inside ? units_ + offset : units,
+                 count * sizeof(Unit));
     size_ += count;
     units_[size_] = 0;
     return true;
+  }
+
+  // Sets the size to `count` units, keeping the first of them; units beyond
+  // the old size are unspecified until written through mutable_data(), for
+  // routines that fill a string in place. False, changing nothing, when
+  // memory runs out.
+  bool Resize(size_t count) {
+    if (!Reserve(count)) {
+      return false;
+    }
+    size_ = count;
+    units_[size_] = 0;
+    return true;
+  }
+
+  // Gives back the room beyond the size; keeps it when the smaller block
+  // cannot be had.
+  void ShrinkToFit() {
+    if (units_ == nullptr || size_ == capacity_) {
+      return;
+    }
+    void *block = std::realloc(units_, (size_ + 1) * sizeof(Unit));
+    if (block != nullptr) {
+      units_ = static_cast<Unit *>(block);
+      capacity_ = size_;
+    }
   }
 
   // Makes room for `count` units without changing the contents.

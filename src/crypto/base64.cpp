@@ -281,12 +281,10 @@ ByteString Base64Encode(const uint8_t *bytes, uint32_t count) {
   return text;
 }
 
-void Base64Decode(const ByteString &text, uint8_t *out, int32_t *count) {
+Result<size_t> Base64Decode(const ByteString &text, uint8_t *out) {
   const uint8_t *in = text.data();
-  size_t left = text.size();
-  if (left > 4 * kMaxGroups) {
-    left = 4 * kMaxGroups;
-  }
+  const size_t size = text.size();
+  size_t left = size < 4 * kMaxGroups ? size : 4 * kMaxGroups;
   uint8_t *next = out;
 
   // Two groups a step while both are clean; the first foreign byte sends
@@ -332,7 +330,39 @@ void Base64Decode(const ByteString &text, uint8_t *out, int32_t *count) {
   if (held == 3) {
     *next++ = static_cast<uint8_t>((partial[1] & 0x0f) << 4 | partial[2] >> 2);
   }
-  *count = static_cast<int32_t>(next - out);
+  Result<size_t> result;
+  result.value = static_cast<size_t>(next - out);
+  if (size > 4 * kMaxGroups) {
+    result.error = Error::kTooLarge;
+    result.position = size;
+    return result;
+  }
+  // How the text departs from the strict form, in the order of
+  // common/result.h: what stopped the decoding, then the length, then the
+  // number of "=". Only the run of "=" at the stop is read again.
+  const size_t stop = static_cast<size_t>(in - text.data()) + held;
+  if (stop < size) {
+    size_t end = stop;
+    while (end < size && text[end] == '=') {
+      ++end;
+    }
+    if (end == stop) {
+      result.error = Error::kBase64Foreign;
+    } else if (end < size) {
+      result.error = Error::kBase64PadInside;
+    } else if (size % 4 == 0 && end - stop > 2) {
+      result.error = Error::kBase64Padding;
+    }
+    result.position = stop;
+  }
+  if (result.ok()) {
+    result.position = 0;
+    if (size % 4 != 0) {
+      result.error = Error::kBase64Length;
+      result.position = size;
+    }
+  }
+  return result;
 }
 
 } // namespace vornelix::crypto

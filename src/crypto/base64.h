@@ -1,11 +1,13 @@
 // Base64 with the standard alphabet and "=" padding of RFC 4648 section 4,
-// no line breaks. The encoder is the standard one; the decoder never fails
-// and decodes only the longest leading run of alphabet characters.
+// no line breaks. The encoder is the standard one; the decoder decodes the
+// longest leading run of alphabet characters and says where and how the
+// text departs from the strict form.
 #pragma once
 
 #include <cstdint>
 
 #include "common/basic_string.h"
+#include "common/result.h"
 
 namespace vornelix::crypto {
 
@@ -29,16 +31,22 @@ ByteString Base64Encode(const uint8_t *bytes, uint32_t count);
 
 // Decodes `text` from its start up to, not including, its first character
 // outside the alphabet: "=", a NUL, white space, "-", "_", any byte of 0x80
-// or above. Nothing after that character is looked at, so padding is
-// optional and is not checked. Full groups of four characters give three
-// bytes; a final group of k = 2 or 3 characters gives k - 1 bytes, the low
-// bits of its last character that fall outside them being dropped; a single
-// leftover character gives none.
+// or above. Nothing after that character is decoded, so padding is
+// optional. Full groups of four characters give three bytes; a final group
+// of k = 2 or 3 characters gives k - 1 bytes, the low bits of its last
+// character that fall outside them being dropped; a single leftover
+// character gives none.
 //
-// Writes the decoded bytes to out[0..*count) and leaves the rest of `out`
-// untouched; *count is always set, to 0 when nothing was decoded. `out` must
-// hold at least floor(3 * text.size() / 4) bytes. Decoding also stops before
-// *count would pass INT32_MAX.
-void Base64Decode(const ByteString &text, uint8_t *out, int32_t *count);
+// Writes the decoded bytes to out[0..value) and leaves the rest of `out`
+// untouched; the value is that count, 0 when nothing was decoded. `out`
+// must hold at least floor(3 * text.size() / 4) bytes. Decoding also stops
+// before the count would pass INT32_MAX (error kTooLarge, position the
+// text's length).
+//
+// The error says whether and where the text departs from the strict form
+// the encoder writes (common/result.h): kBase64Foreign, kBase64PadInside,
+// kBase64Length, kBase64Padding, the first that applies. The value is the
+// decoded count whatever the error.
+Result<size_t> Base64Decode(const ByteString &text, uint8_t *out);
 
 } // namespace vornelix::crypto

@@ -12,29 +12,49 @@
 namespace vornelix::crypto {
 namespace {
 
-// The 16-byte AES key: the key's bytes, then zeros. False, leaving the block
-// unused, for an empty key or one of more than 16 bytes.
-bool MakeKeyBlock(const ByteString &key, uint8_t (&block)[kAesKeySize]) {
-  if (key.empty() || key.size() > kAesKeySize) {
-    return false;
-  }
+// The 16-byte AES key: the key's bytes, then zeros, for a key CheckKey
+// accepts.
+void MakeKeyBlock(const ByteString &key, uint8_t (&block)[kAesKeySize]) {
   std::memset(block, 0, sizeof block);
   std::memcpy(block, key.data(), key.size());
+}
+
+// The full PKCS#7 rule for the last block: p bytes of value p, 1 to 16.
+bool PaddedInFull(const uint8_t *data, size_t count) {
+  const uint8_t pad = data[count - 1];
+  if (pad < 1 || pad > kAesBlockSize) {
+    return false;
+  }
+  for (size_t i = count - pad; i < count; ++i) {
+    if (data[i] != pad) {
+      return false;
+    }
+  }
   return true;
 }
 
 } // namespace
 
-ByteString EncryptEcbBase64(const ByteString &plaintext,
-                            const ByteString &key) {
-  uint8_t key_block[kAesKeySize];
-  if (!MakeKeyBlock(key, key_block)) {
-    return ByteString();
+Error CheckKey(const ByteString &key) {
+  if (key.empty()) {
+    return Error::kKeyEmpty;
   }
+  return key.size() > kAesKeySize ? Error::kKeyTooLong : Error::kNone;
+}
+
+Result<ByteString> EncryptEcbBase64(const ByteString &plaintext,
+                                    const ByteString &key) {
+  // The key's length is the position of both key errors.
+  if (const Error key_error = CheckKey(key); key_error != Error::kNone) {
+    return Refusal<ByteString>(key_error, key.size());
+  }
+  uint8_t key_block[kAesKeySize];
+  MakeKeyBlock(key, key_block);
   const size_t length = plaintext.size();
   const size_t pad = kAesBlockSize - length % kAesBlockSize;
   if (length > UINT32_MAX - pad) {
-    return ByteString(); // beyond what the encoder's count can carry
+    // beyond what the encoder's count can carry
+    return Refusal<ByteString>(Error::kTooLarge, length);
   }
   const size_t padded = length + pad;
 
@@ -45,7 +65,7 @@ ByteString EncryptEcbBase64(const ByteString &plaintext,
   std::memset(padding, static_cast<int>(pad), sizeof padding);
   if (!message.Reserve(padded) || !message.Append(plaintext.data(), length) ||
       !message.Append(padding, pad)) {
-    return ByteString();
+    return Refusal<ByteString>(Error::kOutOfMemory);
   }
 
   const AES aes(key_block);
@@ -53,41 +73,62 @@ ByteString EncryptEcbBase64(const ByteString &plaintext,
   for (size_t offset = 0; offset < padded; offset += kAesBlockSize) {
     aes.Cipher(data + offset);
   }
-  return Base64Encode(data, static_cast<uint32_t>(padded));
+  Result<ByteString> text;
+  text.value = Base64Encode(data, static_cast<uint32_t>(padded));
+  if (text.value.empty()) {
+    text.error = Error::kOutOfMemory;
+  }
+  return text;
 }
 
-ByteString DecryptEcbBase64(const ByteString &base64, const ByteString &key) {
-  uint8_t key_block[kAesKeySize];
-  if (!MakeKeyBlock(key, key_block)) {
-    return ByteString();
+Result<ByteString> DecryptEcbBase64(const ByteString &base64,
+                                    const ByteString &key) {
+  // The key's length is the position of both key errors.
+  if (const Error key_error = CheckKey(key); key_error != Error::kNone) {
+    return Refusal<ByteString>(key_error, key.size());
   }
+  uint8_t key_block[kAesKeySize];
+  MakeKeyBlock(key, key_block);
   const size_t text_length = base64.size();
-  if (text_length == 0 || text_length % 4 != 0) {
-    return ByteString();
+  if (text_length == 0) {
+    return Refusal<ByteString>(Error::kCipherBlocks, 0);
   }
   uint8_t *buffer = static_cast<uint8_t *>(std::malloc(text_length));
   if (buffer == nullptr) {
-    return ByteString();
+    return Refusal<ByteString>(Error::kOutOfMemory);
   }
-  int32_t decoded = 0;
-  Base64Decode(base64, buffer, &decoded);
-  const size_t count = static_cast<size_t>(decoded);
+  // Decoded even when the length alone refuses the text, so that what comes
+  // first in it (a foreign character) is what is reported.
+  const Result<size_t> decoded = Base64Decode(base64, buffer);
+  const size_t count = decoded.value;
 
   // A count off the block grid means a text cut short or stopped early by a
   // foreign character: no encryption produced it, and decrypting the whole
   // blocks before the break would pass a fragment off as the plaintext.
-  ByteString plaintext;
-  if (count != 0 && count % kAesBlockSize == 0) {
-    const AES aes(key_block);
-    for (size_t offset = 0; offset < count; offset += kAesBlockSize) {
-      aes.InvCipher(buffer + offset);
-    }
-    // Only the last byte decides, as PKCS#7 padding is not verified: a
-    // wrong key is not detected here, by design of the format.
-    const uint8_t last = buffer[count - 1];
-    const size_t kept =
-        last >= 1 && last <= kAesBlockSize ? count - last : count;
-    plaintext = ByteString(buffer, kept);
+  if (text_length % 4 != 0 || count == 0 || count % kAesBlockSize != 0) {
+    std::free(buffer);
+    return decoded.ok() ? Refusal<ByteString>(Error::kCipherBlocks, count)
+                        : Refusal<ByteString>(decoded.error, decoded.position);
+  }
+  const AES aes(key_block);
+  for (size_t offset = 0; offset < count; offset += kAesBlockSize) {
+    aes.InvCipher(buffer + offset);
+  }
+  // Only the last byte decides, as PKCS#7 padding is not verified: a
+  // wrong key is not detected in the value, by design of the format; the
+  // error tells.
+  const uint8_t last = buffer[count - 1];
+  const size_t kept = last >= 1 && last <= kAesBlockSize ? count - last : count;
+  Result<ByteString> plaintext;
+  plaintext.value = ByteString(buffer, kept);
+  if (kept != 0 && plaintext.value.empty()) {
+    plaintext.error = Error::kOutOfMemory;
+  } else if (!decoded.ok()) {
+    plaintext.error = decoded.error;
+    plaintext.position = decoded.position;
+  } else if (!PaddedInFull(buffer, count)) {
+    plaintext.error = Error::kBadPadding;
+    plaintext.position = count;
   }
   std::free(buffer);
   return plaintext;

@@ -1,32 +1,15 @@
 #include "encoding/url_encode.h"
 
+#include "encoding/url_length.h"
+
 #include <cstdint>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace vornelix::encoding {
 namespace {
 
-// The tests of the "C" locale, which admit only ASCII; the process-wide
-// locale may be anything while the installer runs.
-constexpr bool IsAlnum(uint8_t byte) {
-  return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
-         (byte >= 'a' && byte <= 'z');
-}
-
-constexpr bool IsSpace(uint8_t byte) {
-  return byte == ' ' || (byte >= '\t' && byte <= '\r');
-}
-
-constexpr bool StaysAsItIs(uint8_t byte) {
-  return IsAlnum(byte) || byte == '-' || byte == '_' || byte == '.' ||
-         IsSpace(byte);
-}
-
-// What each byte becomes, worked out by the compiler from the rules above:
+// What each byte becomes, worked out by the compiler from the rules of
+// url_length.h:
 // up to three characters, then their number in the fourth byte, so that
 // the loop loads and stores a fixed four bytes and moves on by the number,
 // with no test per byte (the number is overwritten by what follows).
@@ -58,49 +41,6 @@ constexpr EncodeTable MakeEncodeTable() {
 
 constexpr EncodeTable kEncode = MakeEncodeTable();
 
-#if defined(__SSE2__)
-// The lanes of `v` that lie in [lo, hi], as unsigned bytes; SSE2 compares
-// signed bytes only, so both sides are moved by 0x80.
-__m128i InRange(__m128i v, uint8_t lo, uint8_t hi) {
-  const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
-  const __m128i shifted = _mm_xor_si128(
-      _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(lo))), flip);
-  return _mm_cmplt_epi8(shifted,
-                        _mm_set1_epi8(static_cast<char>((hi - lo + 1) ^ 0x80)));
-}
-
-__m128i Equal(__m128i v, char c) {
-  return _mm_cmpeq_epi8(v, _mm_set1_epi8(c));
-}
-#endif
-
-// The length of the encoded text: three for each byte, less two for each
-// that stays one character. Sixteen bytes at a time where the processor
-// has SSE2 (the x86-64 host); the table gives the rest.
-size_t EncodedLength(const uint8_t *in, size_t length) {
-  size_t single = 0;
-  size_t i = 0;
-#if defined(__SSE2__)
-  for (; length - i >= 16; i += 16) {
-    const __m128i v =
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
-    const __m128i letters =
-        InRange(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z');
-    const __m128i stays =
-        _mm_or_si128(_mm_or_si128(_mm_or_si128(InRange(v, '0', '9'), letters),
-                                  _mm_or_si128(Equal(v, '-'), Equal(v, '_'))),
-                     _mm_or_si128(_mm_or_si128(Equal(v, '.'), Equal(v, ' ')),
-                                  InRange(v, '\t', '\r')));
-    single += static_cast<size_t>(
-        __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(stays))));
-  }
-#endif
-  for (; i < length; ++i) {
-    single += kEncode.text[in[i]][3] == 1 ? 1u : 0u;
-  }
-  return 3 * length - 2 * single;
-}
-
 // The encoded text goes out through a buffer on the stack into a result
 // reserved at its exact length, so the result holds no unused room.
 constexpr size_t kChunk = 1024;
@@ -109,6 +49,15 @@ constexpr size_t kChunk = 1024;
 constexpr size_t kChunkInput = (kChunk - 4) / 3;
 
 } // namespace
+
+// A table lookup, not the rule: it takes no branch per byte.
+size_t EncodedLengthPlain(const uint8_t *bytes, size_t length) {
+  size_t single = 0;
+  for (size_t i = 0; i < length; ++i) {
+    single += kEncode.text[bytes[i]][3] == 1 ? 1u : 0u;
+  }
+  return 3 * length - 2 * single;
+}
 
 ByteString UrlEncodeBytes(const ByteString &bytes) {
   const void *nul = std::memchr(bytes.data(), 0, bytes.size());

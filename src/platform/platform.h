@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/result.h"
+
 namespace vornelix::platform {
 
 // --- Installer heap --------------------------------------------------------
@@ -32,22 +34,24 @@ int32_t FormatDecimal(char16_t (&out)[kDecimalBufferUnits], int32_t value);
 
 // --- Code pages --------------------------------------------------------------
 // Each converter follows the shape of the Windows functions: with `out` null
-// it returns the number of units the result needs; otherwise it writes the
-// result (no terminator) and returns its length. `count` is the input length
+// it gives the number of units the result needs; otherwise it writes the
+// result (no terminator) and gives its length. `count` is the input length
 // and may be 0. The inputs hold no NUL: callers cut them at the first one.
 
 // UTF-16 to code page 936, all or nothing: the system's best-fit substitutes
 // count as converted, but a unit that would need the default character (a
 // character outside the code page, any surrogate) fails the whole text.
-// Returns -1 on that failure or when the result does not fit `capacity`.
-int32_t WideToCp936(const char16_t *text, int32_t count, uint8_t *out,
-                    int32_t capacity);
+// Errors (common/result.h): kNoGbkForm, or kNoRoom when the result does not
+// fit `capacity`; the value is then -1.
+Result<int32_t> WideToCp936(const char16_t *text, int32_t count, uint8_t *out,
+                            int32_t capacity);
 
 // Code page 936 to UTF-16, all or nothing: a truncated two-byte code, a byte
 // that cannot follow a lead byte, or a code the table leaves undefined fails
-// the whole text. Returns -1 on failure or when the result does not fit.
-int32_t Cp936ToWide(const uint8_t *bytes, int32_t count, char16_t *out,
-                    int32_t capacity);
+// the whole text. Errors: kTruncatedCode, kInvalidTrail, kUndefinedCode, or
+// kNoRoom when the result does not fit; the value is then -1.
+Result<int32_t> Cp936ToWide(const uint8_t *bytes, int32_t count, char16_t *out,
+                            int32_t capacity);
 
 // The machine's ANSI code page and UTF-8, with the system's own replacements
 // for whatever cannot be converted (flags 0): these never fail on text.

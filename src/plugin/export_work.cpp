@@ -7,16 +7,22 @@
 namespace vornelix::plugin {
 namespace {
 
-using Transform = ByteString (*)(const ByteString &, const ByteString &);
+using Transform = Result<ByteString> (*)(const ByteString &,
+                                         const ByteString &);
 
+// Every failure below is the documented "": each routine's value is empty
+// when it refuses, and the reason is the command-line tool's to tell.
 WideString RunWithKey(const WideString &data, const WideString &key,
                       Transform transform) {
-  const ByteString data_bytes = encoding::WideToGbk(data);
-  const ByteString key_bytes = encoding::WideToGbk(key);
+  const ByteString data_bytes = encoding::WideToGbk(data).value;
+  const ByteString key_bytes = encoding::WideToGbk(key).value;
+  // No key bytes (an empty or missing key, or one that has no code page 936
+  // form): the data goes back as it came, after its trip through the code
+  // page, untouched by the cipher.
   if (key_bytes.empty()) {
-    return encoding::GbkToWide(data_bytes);
+    return encoding::GbkToWide(data_bytes).value;
   }
-  return encoding::GbkToWide(transform(data_bytes, key_bytes));
+  return encoding::GbkToWide(transform(data_bytes, key_bytes).value).value;
 }
 
 } // namespace
@@ -28,21 +34,23 @@ WideString RunWithKey(const WideString &data, const WideString &key,
 // expression.
 
 WideString Utf8CarrierOf(const WideString &text) {
-  const ByteString utf8 = encoding::AnsiToUtf8(encoding::WideToGbk(text));
-  return encoding::GbkToWide(utf8);
+  const ByteString utf8 =
+      encoding::AnsiToUtf8(encoding::WideToGbk(text).value);
+  return encoding::GbkToWide(utf8).value;
 }
 
 WideString TextOfUtf8Carrier(const WideString &carrier) {
-  const ByteString ansi = encoding::Utf8ToAnsi(encoding::WideToGbk(carrier));
-  return encoding::GbkToWide(ansi);
+  const ByteString ansi =
+      encoding::Utf8ToAnsi(encoding::WideToGbk(carrier).value);
+  return encoding::GbkToWide(ansi).value;
 }
 
 WideString PercentEncodeText(const WideString &text) {
   // The code page 936 bytes go before the widening, which holds the largest
   // buffers of the call.
   const ByteString encoded =
-      encoding::UrlEncodeBytes(encoding::WideToGbk(text));
-  return encoding::GbkToWide(encoded);
+      encoding::UrlEncodeBytes(encoding::WideToGbk(text).value);
+  return encoding::GbkToWide(encoded).value;
 }
 
 WideString EncryptText(const WideString &text, const WideString &key) {

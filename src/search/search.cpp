@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "common/words.h"
+
 namespace vornelix::search {
 namespace {
 
@@ -16,21 +18,13 @@ int32_t LengthOf(const WideString &text) {
 // different last one, which costs a front-to-back scan a whole compare at
 // every start, is then rejected at once. Four starts are tested at a time,
 // their first and last units side by side in one 64-bit word each.
-constexpr int32_t kLanes = 4;
-constexpr uint64_t kLaneOnes = 0x0001000100010001u;
-constexpr uint64_t kLaneTops = 0x8000800080008000u;
+// A flagged block (words::ZeroLanes) has its starts tried one by one.
+constexpr int32_t kLanes = words::kUnitsPerWord;
+using words::kLaneOnes;
+using words::ZeroLanes;
 
 uint64_t Load(const char16_t *units) {
-  uint64_t block;
-  std::memcpy(&block, units, sizeof block);
-  return block;
-}
-
-// Non-zero when some 16-bit lane of the block is zero; it may also be
-// non-zero for a block without one, never zero for a block with one, so no
-// start is missed and the starts of a flagged block are tried one by one.
-uint64_t ZeroLanes(uint64_t block) {
-  return (block - kLaneOnes) & ~block & kLaneTops;
+  return words::LoadUnits(units);
 }
 
 // Equality of `count` units. Short needles are compared inline, a word at

@@ -20,17 +20,22 @@ using test::Text;
 using test::ToHex;
 
 // Decodes `text` into a buffer filled with a marker byte, and checks that
-// nothing beyond the reported count was written.
-std::vector<uint8_t> Decode(const ByteString &text) {
+// nothing beyond the reported count was written; `*error` and `*position`
+// receive the decoder's verdict on the strict form when asked for.
+std::vector<uint8_t> Decode(const ByteString &text, Error *error = nullptr,
+                            size_t *position = nullptr) {
   std::vector<uint8_t> buffer(text.size() + 8, 0xa5);
-  int32_t count = -7;
-  Base64Decode(text, buffer.data(), &count);
-  EXPECT_GE(count, 0);
-  EXPECT_LE(static_cast<size_t>(count), 3 * text.size() / 4);
-  for (size_t i = static_cast<size_t>(count); i < buffer.size(); ++i) {
+  const Result<size_t> decoded = Base64Decode(text, buffer.data());
+  const size_t count = decoded.value;
+  EXPECT_LE(count, 3 * text.size() / 4);
+  for (size_t i = count; i < buffer.size(); ++i) {
     EXPECT_EQ(buffer[i], 0xa5) << "byte " << i << " written past the count";
   }
-  buffer.resize(static_cast<size_t>(count));
+  buffer.resize(count);
+  if (error != nullptr) {
+    *error = decoded.error;
+    *position = decoded.position;
+  }
   return buffer;
 }
 
@@ -80,38 +85,54 @@ struct StopCase {
   const char *label;
   ByteString text;
   const char *decoded_hex;
+  Error error; // how it departs from the strict form, and where
+  size_t position;
 };
 
 TEST(Base64Test, DecoderStopsAtTheFirstCharacterOutsideTheAlphabet) {
+  constexpr Error kForeign = Error::kBase64Foreign;
+  constexpr Error kPadInside = Error::kBase64PadInside;
+  constexpr Error kLength = Error::kBase64Length;
+  constexpr Error kPadding = Error::kBase64Padding;
   const uint8_t with_nul[] = {'Z', 'm', '9', 'v', 0, 'Z', 'm', '9', 'v'};
   const uint8_t with_high[] = {'Z', 'm', '9', 'v', 'Z', 0xc1, '9', 'v'};
   const StopCase cases[] = {
-      {"empty text", AsciiBytes(""), ""},
-      {"leading =", AsciiBytes("=Zm9v"), ""},
-      {"= after one group ends it", AsciiBytes("Zm9v==Zm9vZm9v"), "666f6f"},
-      {"= inside a group", AsciiBytes("Zm9=Zm9v"), "666f"},
-      {"line break is not skipped", AsciiBytes("Zm9v\nZm9v"), "666f6f"},
-      {"CR LF", AsciiBytes("Zm9vYmFy\r\nZm9v"), "666f6f626172"},
-      {"space", AsciiBytes("Zm9v Zm9v"), "666f6f"},
-      {"tab", AsciiBytes("Zm\t9v"), "66"},
-      {"URL-safe -", AsciiBytes("Zm9v-w=="), "666f6f"},
-      {"URL-safe _", AsciiBytes("Zm9v_w=="), "666f6f"},
-      {"NUL inside the string", ByteString(with_nul, sizeof with_nul),
-       "666f6f"},
-      {"byte 0xc1", ByteString(with_high, sizeof with_high), "666f6f"},
-      {"partial group of 2 unpadded", AsciiBytes("Zm9vZg"), "666f6f66"},
-      {"partial group of 3 unpadded", AsciiBytes("Zm9vZm8"), "666f6f666f"},
-      {"single leftover character", AsciiBytes("Zm9vZ"), "666f6f"},
-      {"single leftover before =", AsciiBytes("Zm9vZ==="), "666f6f"},
-      {"too much padding unnoticed", AsciiBytes("Zg===="), "66"},
+      {"empty text", AsciiBytes(""), "", Error::kNone, 0},
+      {"leading =", AsciiBytes("=Zm9v"), "", kPadInside, 0},
+      {"= after one group ends it", AsciiBytes("Zm9v==Zm9vZm9v"), "666f6f",
+       kPadInside, 4},
+      {"= inside a group", AsciiBytes("Zm9=Zm9v"), "666f", kPadInside, 3},
+      {"line break is not skipped", AsciiBytes("Zm9v\nZm9v"), "666f6f", kForeign, 4},
+      {"CR LF", AsciiBytes("Zm9vYmFy\r\nZm9v"), "666f6f626172", kForeign, 8},
+      {"space", AsciiBytes("Zm9v Zm9v"), "666f6f", kForeign, 4},
+      {"tab", AsciiBytes("Zm\t9v"), "66", kForeign, 2},
+      {"URL-safe -", AsciiBytes("Zm9v-w=="), "666f6f", kForeign, 4},
+      {"URL-safe _", AsciiBytes("Zm9v_w=="), "666f6f", kForeign, 4},
+      {"NUL inside the string", ByteString(with_nul, sizeof with_nul), "666f6f",
+       kForeign, 4},
+      {"byte 0xc1", ByteString(with_high, sizeof with_high), "666f6f", kForeign,
+       5},
+      {"partial group of 2 unpadded", AsciiBytes("Zm9vZg"), "666f6f66", kLength, 6},
+      {"partial group of 3 unpadded", AsciiBytes("Zm9vZm8"), "666f6f666f", kLength,
+       7},
+      {"single leftover character", AsciiBytes("Zm9vZ"), "666f6f", kLength, 5},
+      {"single leftover before =", AsciiBytes("Zm9vZ==="), "666f6f", kPadding, 5},
+      // The length is the first rule that "=" at the end breaks.
+      {"too much padding, odd length", AsciiBytes("Zg===="), "66", kLength, 6},
+      {"too much padding", AsciiBytes("Zg======"), "66", kPadding, 2},
+      {"one group padded", AsciiBytes("Zm9vZg=="), "666f6f66", Error::kNone, 0},
       // The low bits of a partial group's last character are dropped.
-      {"QR== as QQ==", AsciiBytes("QR=="), "41"},
-      {"QQ==", AsciiBytes("QQ=="), "41"},
-      {"QUF as QUE", AsciiBytes("QUF"), "4141"},
+      {"QR== as QQ==", AsciiBytes("QR=="), "41", Error::kNone, 0},
+      {"QQ==", AsciiBytes("QQ=="), "41", Error::kNone, 0},
+      {"QUF as QUE", AsciiBytes("QUF"), "4141", kLength, 3},
   };
   for (const StopCase &row : cases) {
     SCOPED_TRACE(row.label);
-    EXPECT_EQ(ToHex(Decode(row.text)), row.decoded_hex);
+    Error error = Error::kOutOfMemory;
+    size_t position = 99;
+    EXPECT_EQ(ToHex(Decode(row.text, &error, &position)), row.decoded_hex);
+    EXPECT_EQ(error, row.error);
+    EXPECT_EQ(position, row.position);
   }
 }
 
@@ -133,8 +154,14 @@ TEST(Base64Test, EveryByteThroughTheMembershipTest) {
     ByteString text = AsciiBytes("QUF");
     text.Append(byte);
     text.Append(AsciiBytes("QUFB").data(), 4);
-    const std::vector<uint8_t> decoded = Decode(text);
+    Error error = Error::kOutOfMemory;
+    size_t position = 0;
+    const std::vector<uint8_t> decoded = Decode(text, &error, &position);
     ASSERT_EQ(decoded.size(), expected ? 6u : 2u);
+    EXPECT_EQ(error, expected      ? Error::kNone
+                     : byte == '=' ? Error::kBase64PadInside
+                                   : Error::kBase64Foreign);
+    EXPECT_EQ(position, expected ? 0u : 3u);
     if (expected) {
       size_t value = 0;
       while (Base64Alphabet[value] != byte)
@@ -156,7 +183,10 @@ TEST(Base64Test, RoundTripsOfEveryLength) {
       ASSERT_EQ(text[i] == '=', i >= text.size() - padding) << "at " << i;
       ASSERT_TRUE(text[i] == '=' || IsBase64Char(text[i]));
     }
-    EXPECT_EQ(ToHex(Decode(text)), ToHex(bytes));
+    Error error = Error::kOutOfMemory;
+    size_t position = 0;
+    EXPECT_EQ(ToHex(Decode(text, &error, &position)), ToHex(bytes));
+    EXPECT_EQ(error, Error::kNone) << "the encoder writes the strict form";
   }
 }
 

@@ -24,9 +24,8 @@ using test::ToHex;
 
 ByteString DecodeAll(const ByteString &text) {
   std::vector<uint8_t> buffer(text.size() + 1);
-  int32_t count = 0;
-  Base64Decode(text, buffer.data(), &count);
-  return ByteString(buffer.data(), static_cast<size_t>(count));
+  const size_t count = Base64Decode(text, buffer.data()).value;
+  return ByteString(buffer.data(), count);
 }
 
 // Base64 of `blocks` encrypted (or decrypted) one by one under the 16-byte
@@ -73,16 +72,17 @@ TEST(EcbTest, PublishedVectorsThroughPaddingAndBase64) {
     SCOPED_TRACE(row.label);
     const ByteString key = Bytes(Hex(row.key));
     const ByteString plaintext = Bytes(Hex(row.plaintext));
-    const ByteString text = EncryptEcbBase64(plaintext, key);
+    const ByteString text = EncryptEcbBase64(plaintext, key).value;
     EXPECT_EQ(text.size(), row.text_length);
     EXPECT_EQ(ToHex(DecodeAll(text)), ToHex(Hex(row.ciphertext)));
-    EXPECT_EQ(ToHex(DecryptEcbBase64(text, key)), ToHex(plaintext));
+    EXPECT_EQ(ToHex(DecryptEcbBase64(text, key).value), ToHex(plaintext));
   }
   // The whole text of the second row, from
   // openssl enc -aes-128-ecb -a -A -K 2b7e151628aed2a6abf7158809cf4f3c
   EXPECT_EQ(
       Text(EncryptEcbBase64(Bytes(Hex(kEcbVectors[1].plaintext)),
-                            Bytes(Hex(kEcbVectors[1].key)))),
+                            Bytes(Hex(kEcbVectors[1].key)))
+               .value),
       "Otd7tA16NmConsrzJGbvl/XT1YUDuWmd54WJWpb9uq9Dsc1/WY7OI4gbAOPtAwaIewx4"
       "XiforT+CIyBxBHJd1KJUvojgN93Z15+2QRw/nfg=");
 }
@@ -97,7 +97,8 @@ TEST(EcbTest, PaddingSizes) {
   for (const Row &row : rows) {
     SCOPED_TRACE(row.plaintext);
     const ByteString text =
-        EncryptEcbBase64(Bytes(std::vector<uint8_t>(row.plaintext, 'x')), key);
+        EncryptEcbBase64(Bytes(std::vector<uint8_t>(row.plaintext, 'x')), key)
+            .value;
     const std::string chars = Text(text);
     EXPECT_EQ(chars.size(), row.text);
     EXPECT_EQ(chars.size() - chars.find_last_not_of('=') - 1, row.equals_signs);
@@ -107,9 +108,9 @@ TEST(EcbTest, PaddingSizes) {
 
 TEST(EcbTest, EmptyPlaintextIsOneBlockOfPadding) {
   const ByteString key = Bytes(Hex("000102030405060708090a0b0c0d0e0f"));
-  const ByteString text = EncryptEcbBase64(ByteString(), key);
+  const ByteString text = EncryptEcbBase64(ByteString(), key).value;
   EXPECT_EQ(ToHex(DecodeAll(text)), "954f64f2e4e86e9eee82d20216684899");
-  EXPECT_TRUE(DecryptEcbBase64(text, key).empty());
+  EXPECT_TRUE(DecryptEcbBase64(text, key).value.empty());
 }
 
 TEST(EcbTest, RoundTripsOfEveryLengthUnderKeysOfEveryLength) {
@@ -118,9 +119,9 @@ TEST(EcbTest, RoundTripsOfEveryLengthUnderKeysOfEveryLength) {
     for (size_t key_length = 1; key_length <= 16; key_length += 5) {
       const ByteString key = Bytes(random.Fill(key_length));
       const ByteString plaintext = Bytes(random.Fill(length));
-      const ByteString text = EncryptEcbBase64(plaintext, key);
+      const ByteString text = EncryptEcbBase64(plaintext, key).value;
       ASSERT_FALSE(text.empty());
-      ASSERT_EQ(ToHex(DecryptEcbBase64(text, key)), ToHex(plaintext))
+      ASSERT_EQ(ToHex(DecryptEcbBase64(text, key).value), ToHex(plaintext))
           << "length " << length << ", key " << ToHex(key);
     }
   }
@@ -136,41 +137,69 @@ TEST(EcbTest, KeyLengths) {
       key[i] = static_cast<uint8_t>(0xe1 + i);
     std::vector<uint8_t> padded = key;
     padded.resize(16, 0);
-    const ByteString text = EncryptEcbBase64(plaintext, Bytes(key));
-    EXPECT_EQ(Text(text), Text(EncryptEcbBase64(plaintext, Bytes(padded))));
-    EXPECT_EQ(Text(DecryptEcbBase64(text, Bytes(padded))), Text(plaintext));
+    const ByteString text = EncryptEcbBase64(plaintext, Bytes(key)).value;
+    EXPECT_EQ(Text(text),
+              Text(EncryptEcbBase64(plaintext, Bytes(padded)).value));
+    EXPECT_EQ(Text(DecryptEcbBase64(text, Bytes(padded)).value),
+              Text(plaintext));
   }
   // A key is refused, never shortened, and an empty key is no key.
   const ByteString valid =
-      EncryptEcbBase64(plaintext, AsciiBytes("0123456789abcdef"));
-  for (const char *key :
-       {"0123456789abcdefX", "0123456789abcdef0123456789", ""}) {
-    SCOPED_TRACE(key);
-    EXPECT_TRUE(EncryptEcbBase64(plaintext, AsciiBytes(key)).empty());
-    EXPECT_TRUE(DecryptEcbBase64(valid, AsciiBytes(key)).empty());
+      EncryptEcbBase64(plaintext, AsciiBytes("0123456789abcdef")).value;
+  const struct {
+    const char *key;
+    Error error;
+    size_t position;
+  } refused[] = {{"0123456789abcdefX", Error::kKeyTooLong, 17},
+                 {"0123456789abcdef0123456789", Error::kKeyTooLong, 26},
+                 {"", Error::kKeyEmpty, 0}};
+  for (const auto &row : refused) {
+    SCOPED_TRACE(row.key);
+    EXPECT_EQ(CheckKey(AsciiBytes(row.key)), row.error);
+    for (const Result<ByteString> &result :
+         {EncryptEcbBase64(plaintext, AsciiBytes(row.key)),
+          DecryptEcbBase64(valid, AsciiBytes(row.key))}) {
+      EXPECT_TRUE(result.value.empty());
+      EXPECT_EQ(result.error, row.error);
+      EXPECT_EQ(result.position, row.position);
+    }
   }
+  EXPECT_EQ(CheckKey(AsciiBytes("0123456789abcdef")), Error::kNone);
+  EXPECT_EQ(CheckKey(AsciiBytes("k")), Error::kNone);
 }
 
 TEST(EcbTest, RefusedCipherTexts) {
   const ByteString key = AsciiBytes("k");
   const std::string valid =
-      Text(EncryptEcbBase64(AsciiBytes("sixteen byte msg+more"), key));
+      Text(EncryptEcbBase64(AsciiBytes("sixteen byte msg+more"), key).value);
   ASSERT_EQ(valid.size(), 44u);
-  const std::string cases[] = {
-      "",                           // nothing to decode
-      valid.substr(0, 23),          // length not a multiple of 4
-      valid.substr(0, 43),          // same
-      valid + "Zm9",                // same
-      valid.substr(0, 20),          // 15 bytes: cut short
-      valid.substr(0, 40) + "====", // 30 bytes: "=" too early
-      valid.substr(0, 24) + "*" + valid.substr(25),  // 18 bytes
-      valid.substr(0, 30) + "\n" + valid.substr(31), // 22 bytes
-      "====" + valid.substr(4),                      // nothing decoded
-      valid.substr(0, 40) + "-_-_", // URL-safe characters stop it
+  constexpr Error kBlocks = Error::kCipherBlocks;
+  const struct {
+    std::string text;
+    Error error;
+    size_t position;
+  } cases[] = {
+      {"", kBlocks, 0},                                // nothing to decode
+      {valid.substr(0, 23), Error::kBase64Length, 23}, // not a multiple of 4
+      {valid.substr(0, 43), Error::kBase64Length, 43}, // same
+      {valid + "Zm9", Error::kBase64PadInside, 43},    // same, "=" first
+      {valid.substr(0, 20), kBlocks, 15},              // 15 bytes: cut short
+      {valid.substr(0, 40) + "====", Error::kBase64Padding, 40}, // 30 bytes
+      {valid.substr(0, 24) + "*" + valid.substr(25), Error::kBase64Foreign,
+       24}, // 18 bytes
+      {valid.substr(0, 30) + "\n" + valid.substr(31), Error::kBase64Foreign,
+       30},                                                   // 22 bytes
+      {"====" + valid.substr(4), Error::kBase64PadInside, 0}, // nothing decoded
+      {valid.substr(0, 40) + "-_-_", Error::kBase64Foreign,
+       40}, // URL-safe characters stop it
   };
-  for (const std::string &text : cases) {
-    SCOPED_TRACE(text);
-    EXPECT_TRUE(DecryptEcbBase64(AsciiBytes(text.c_str()), key).empty());
+  for (const auto &row : cases) {
+    SCOPED_TRACE(row.text);
+    const Result<ByteString> plain =
+        DecryptEcbBase64(AsciiBytes(row.text.c_str()), key);
+    EXPECT_TRUE(plain.value.empty());
+    EXPECT_EQ(plain.error, row.error);
+    EXPECT_EQ(plain.position, row.position);
   }
 }
 
@@ -178,10 +207,13 @@ TEST(EcbTest, EarlyStopOnABlockBoundaryDecryptsWhatCameBefore) {
   // 22 characters carry the first 16 bytes; what follows "=" is ignored.
   const ByteString key = AsciiBytes("k");
   const ByteString plaintext = AsciiBytes("0123456789abcde\x01 and more text");
-  const std::string valid = Text(EncryptEcbBase64(plaintext, key));
+  const std::string valid = Text(EncryptEcbBase64(plaintext, key).value);
   const std::string cut = valid.substr(0, 22) + "==" + valid.substr(24);
-  EXPECT_EQ(Text(DecryptEcbBase64(AsciiBytes(cut.c_str()), key)),
-            "0123456789abcde");
+  const Result<ByteString> plain = DecryptEcbBase64(AsciiBytes(cut.c_str()), key);
+  EXPECT_EQ(Text(plain.value), "0123456789abcde");
+  // The value, and what the strict form says of the text.
+  EXPECT_EQ(plain.error, Error::kBase64PadInside);
+  EXPECT_EQ(plain.position, 22u);
 }
 
 TEST(EcbTest, OnlyTheLastByteDecidesWhatIsDropped) {
@@ -190,40 +222,45 @@ TEST(EcbTest, OnlyTheLastByteDecidesWhatIsDropped) {
     const char *label;
     const char *blocks;   // plaintext blocks as they come out of InvCipher
     const char *expected; // what is left
+    bool full;            // the padding is full PKCS#7
   };
   const Row rows[] = {
       {"last byte 0 keeps everything", "000102030405060708090a0b0c0d0e00",
-       "000102030405060708090a0b0c0d0e00"},
+       "000102030405060708090a0b0c0d0e00", false},
       {"last byte 17 keeps everything", "000102030405060708090a0b0c0d0e11",
-       "000102030405060708090a0b0c0d0e11"},
+       "000102030405060708090a0b0c0d0e11", false},
       {"last byte ff keeps everything", "000102030405060708090a0b0c0d0eff",
-       "000102030405060708090a0b0c0d0eff"},
+       "000102030405060708090a0b0c0d0eff", false},
       {"5 drops five, unchecked", "000102030405060708090a0b0c0d0e05",
-       "000102030405060708090a"},
+       "000102030405060708090a", false},
       {"1 drops one", "000102030405060708090a0b0c0d0e01",
-       "000102030405060708090a0b0c0d0e"},
-      {"16 drops a whole block", "10101010101010101010101010101010", ""},
+       "000102030405060708090a0b0c0d0e", true},
+      {"16 drops a whole block", "10101010101010101010101010101010", "", true},
       {"16 in an unpadded-looking block", "ff0102030405060708090a0b0c0d0e10",
-       ""},
+       "", false},
       {"16 after a first block",
        "000102030405060708090a0b0c0d0e0f"
        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa10",
-       "000102030405060708090a0b0c0d0e0f"},
+       "000102030405060708090a0b0c0d0e0f", false},
+      {"3 of 3 is full", "000102030405060708090a0b0c030303",
+       "000102030405060708090a0b0c", true},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.label);
     const ByteString text = RawEcbBase64(key, Hex(row.blocks), true);
-    EXPECT_EQ(ToHex(DecryptEcbBase64(text, Bytes(key))),
-              ToHex(Hex(row.expected)));
+    const Result<ByteString> plain = DecryptEcbBase64(text, Bytes(key));
+    EXPECT_EQ(ToHex(plain.value), ToHex(Hex(row.expected)));
+    EXPECT_EQ(plain.error, row.full ? Error::kNone : Error::kBadPadding);
+    EXPECT_EQ(plain.position, row.full ? 0 : Hex(row.blocks).size());
   }
 }
 
 TEST(EcbTest, EqualBlocksGiveEqualCipherBlocks) {
   const ByteString plaintext = AsciiBytes("0123456789abcdef"
-                                          "XYZXYZXYZXYZXYZX"
-                                          "0123456789abcdef");
+                                     "XYZXYZXYZXYZXYZX"
+                                     "0123456789abcdef");
   const ByteString cipher =
-      DecodeAll(EncryptEcbBase64(plaintext, AsciiBytes("k")));
+      DecodeAll(EncryptEcbBase64(plaintext, AsciiBytes("k")).value);
   ASSERT_EQ(cipher.size(), 64u);
   EXPECT_EQ(ToHex(cipher.data(), 16), ToHex(cipher.data() + 32, 16));
   EXPECT_NE(ToHex(cipher.data(), 16), ToHex(cipher.data() + 16, 16));
@@ -242,7 +279,8 @@ TEST(EcbTest, EqualBlocksGiveEqualCipherBlocks) {
 TEST(EcbTest, WrongKeyIsNotDetected) {
   const char kCipherText[] = "2ouRI3FCn4KF0iG/G53q3u4sXON6ZwyEpOrHeGbWpvY=";
   ASSERT_EQ(Text(EncryptEcbBase64(AsciiBytes("a secret message of some length"),
-                                  AsciiBytes("right key"))),
+                                  AsciiBytes("right key"))
+                     .value),
             kCipherText);
   const struct {
     const char *key;
@@ -261,7 +299,8 @@ TEST(EcbTest, WrongKeyIsNotDetected) {
   for (const auto &row : rows) {
     SCOPED_TRACE(row.key);
     EXPECT_EQ(
-        ToHex(DecryptEcbBase64(AsciiBytes(kCipherText), AsciiBytes(row.key))),
+        ToHex(DecryptEcbBase64(AsciiBytes(kCipherText), AsciiBytes(row.key))
+                  .value),
         row.result);
   }
 }

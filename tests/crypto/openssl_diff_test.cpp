@@ -48,11 +48,12 @@ TEST(OpenSslDiffTest, RandomMessagesAndKeys) {
   for (int i = 0; i < 5000; ++i) {
     const std::vector<uint8_t> plaintext = random.Fill(random.Between(0, 300));
     const std::vector<uint8_t> key = random.Fill(random.Between(1, 16));
-    const ByteString ours = EncryptEcbBase64(Bytes(plaintext), Bytes(key));
+    const ByteString ours =
+        EncryptEcbBase64(Bytes(plaintext), Bytes(key)).value;
     ASSERT_EQ(Text(ours), OpenSslEncryptBase64(plaintext, key))
         << "case " << i << ": key " << ToHex(key) << ", plaintext "
         << ToHex(plaintext);
-    ASSERT_EQ(ToHex(DecryptEcbBase64(ours, Bytes(key))), ToHex(plaintext))
+    ASSERT_EQ(ToHex(DecryptEcbBase64(ours, Bytes(key)).value), ToHex(plaintext))
         << "case " << i << ": key " << ToHex(key);
   }
 }

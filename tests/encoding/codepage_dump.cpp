@@ -37,16 +37,33 @@ void Flush() {
   out.clear();
 }
 
-template <typename In, typename Out>
-void Case(const char *label,
-          int32_t (*convert)(const In *, int32_t, Out *, int32_t),
-          const std::vector<In> &input) {
+template <typename In>
+void Label(const char *label, const std::vector<In> &input) {
   out += label;
   for (In unit : input) {
     out += ' ';
     Hex(unit, 2 * sizeof(In));
   }
   out += " ->";
+}
+
+template <typename Out>
+void Written(const std::vector<Out> &result, int32_t written) {
+  for (int32_t i = 0; i < written; ++i) {
+    out += ' ';
+    Hex(result[static_cast<size_t>(i)], 2 * sizeof(Out));
+  }
+  out += '\n';
+  if (out.size() > (1u << 16)) {
+    Flush();
+  }
+}
+
+template <typename In, typename Out>
+void Case(const char *label,
+          int32_t (*convert)(const In *, int32_t, Out *, int32_t),
+          const std::vector<In> &input) {
+  Label(label, input);
   const int32_t count = static_cast<int32_t>(input.size());
   const int32_t needed = convert(input.data(), count, nullptr, 0);
   std::vector<Out> result(static_cast<size_t>(needed > 0 ? needed : 0) + 1);
@@ -59,14 +76,38 @@ void Case(const char *label,
   } else if (written < 0) {
     out += " fail";
   }
-  for (int32_t i = 0; i < written; ++i) {
-    out += ' ';
-    Hex(result[static_cast<size_t>(i)], 2 * sizeof(Out));
+  Written(result, written);
+}
+
+// The strict converters: a refusal prints its reason and position, which
+// the Windows build finds on its failure path and the host in its one pass.
+template <typename In, typename Out>
+void Case(const char *label,
+          vornelix::Result<int32_t> (*convert)(const In *, int32_t, Out *,
+                                               int32_t),
+          const std::vector<In> &input) {
+  Label(label, input);
+  const int32_t count = static_cast<int32_t>(input.size());
+  const vornelix::Result<int32_t> needed =
+      convert(input.data(), count, nullptr, 0);
+  if (!needed.ok()) {
+    out += " fail ";
+    out += std::to_string(static_cast<int>(needed.error));
+    out += " at ";
+    out += std::to_string(needed.position);
+    Written(std::vector<Out>(), 0);
+    return;
   }
-  out += '\n';
-  if (out.size() > (1u << 16)) {
-    Flush();
+  std::vector<Out> result(static_cast<size_t>(needed.value) + 1);
+  const vornelix::Result<int32_t> written =
+      convert(input.data(), count, result.data(), needed.value);
+  if (!written.ok() || written.value != needed.value) {
+    out += " measured ";
+    out += std::to_string(needed.value);
+    out += " wrote ";
+    out += std::to_string(written.value);
   }
+  Written(result, written.ok() ? written.value : 0);
 }
 
 void Units() {

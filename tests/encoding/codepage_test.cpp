@@ -27,24 +27,33 @@ WideString Concat(const WideString &a, const WideString &b) {
 }
 
 TEST(WideToGbk, KnownTexts) {
+  constexpr Error kNoForm = Error::kNoGbkForm;
   const struct {
     WideString text;
     const char *bytes;
+    Error error;
+    size_t position;
   } rows[] = {
-      {W(u"abc"), "61 62 63"},
-      {Units({0x4E2D}), "D6 D0"},
+      {W(u"abc"), "61 62 63", Error::kNone, 0},
+      {Units({0x4E2D}), "D6 D0", Error::kNone, 0},
       {Units({0x4F60, 0x597D, u' ', 0x4E16, 0x754C}),
-       "C4 E3 BA C3 20 CA C0 BD E7"},
-      {Units({0x00E9}), "A8 A6"},
-      {Units({0x00A5}), "A3 A4"},                // best fit: converted
-      {Units({u'a', 0xD83D, 0xDE00, u'b'}), ""}, // outside the BMP
-      {Concat(Repeat(u'a', 500), Units({0xD840, 0xDC00})), ""},
-      {Units({0x0080}), ""},            // no form at all
-      {Units({u'a', 0, 0x4E2D}), "61"}, // stops at the NUL
-      {WideString(), ""},
+       "C4 E3 BA C3 20 CA C0 BD E7", Error::kNone, 0},
+      {Units({0x00E9}), "A8 A6", Error::kNone, 0},
+      {Units({0x00A5}), "A3 A4", Error::kNone, 0}, // best fit: converted
+      {Units({u'a', 0xD83D, 0xDE00, u'b'}), "", kNoForm, 1}, // outside the BMP
+      {Concat(Repeat(u'a', 500), Units({0xD840, 0xDC00})), "", kNoForm, 500},
+      {Concat(Repeat(0x4E2D, 3000), Units({0x0080})), "", kNoForm, 3000},
+      {Units({0x0080}), "", kNoForm, 0},                 // no form at all
+      {Units({u'a', 0, 0x4E2D}), "61", Error::kNone, 0}, // stops at the NUL
+      {Units({u'a', 0, 0xD800}), "61", Error::kNone, 0}, // and reads no further
+      {WideString(), "", Error::kNone, 0},
   };
   for (const auto &row : rows) {
-    EXPECT_EQ(WideToGbk(row.text), HexBytes(row.bytes)) << Printable(row.text);
+    SCOPED_TRACE(Printable(row.text));
+    const Result<ByteString> bytes = WideToGbk(row.text);
+    EXPECT_EQ(bytes.value, HexBytes(row.bytes));
+    EXPECT_EQ(bytes.error, row.error);
+    EXPECT_EQ(bytes.position, row.position);
   }
 }
 
@@ -52,19 +61,28 @@ TEST(GbkToWide, KnownBytes) {
   const struct {
     const char *bytes;
     WideString text;
+    Error error;
+    size_t position;
   } rows[] = {
-      {"61 62 63", W(u"abc")},
-      {"D6 D0", Units({0x4E2D})},
-      {"D6 D0 31", Units({0x4E2D, u'1'})},
-      {"E4 B8 AD", WideString()}, // AD is a lead byte with nothing after it
-      {"AD 31", WideString()},    // 0x31 cannot follow a lead byte
-      {"80", Units({0x20AC})},
-      {"FF", WideString()},
-      {"D6 D0 00 AD", Units({0x4E2D})}, // stops at the NUL
-      {"", WideString()},
+      {"61 62 63", W(u"abc"), Error::kNone, 0},
+      {"D6 D0", Units({0x4E2D}), Error::kNone, 0},
+      {"D6 D0 31", Units({0x4E2D, u'1'}), Error::kNone, 0},
+      // AD is a lead byte with nothing after it
+      {"E4 B8 AD", WideString(), Error::kTruncatedCode, 2},
+      // 0x31 cannot follow a lead byte
+      {"D6 D0 AD 31", WideString(), Error::kInvalidTrail, 2},
+      {"80", Units({0x20AC}), Error::kNone, 0},
+      {"61 FF", WideString(), Error::kUndefinedCode, 1},
+      {"D6 D0 00 AD", Units({0x4E2D}), Error::kNone, 0},    // stops at the NUL
+      {"D6 00 D0", WideString(), Error::kTruncatedCode, 0}, // cut by it
+      {"", WideString(), Error::kNone, 0},
   };
   for (const auto &row : rows) {
-    EXPECT_EQ(GbkToWide(HexBytes(row.bytes)), row.text) << row.bytes;
+    SCOPED_TRACE(row.bytes);
+    const Result<WideString> text = GbkToWide(HexBytes(row.bytes));
+    EXPECT_EQ(text.value, row.text);
+    EXPECT_EQ(text.error, row.error);
+    EXPECT_EQ(text.position, row.position);
   }
 }
 
@@ -75,8 +93,9 @@ TEST(WideToGbk, EveryUnitRoundTripsOrEmptiesTheText) {
   const WideString before = W(u"x"), after = W(u"y");
   for (uint32_t u = 1; u <= 0xFFFF; ++u) {
     const WideString unit = Units({static_cast<char16_t>(u)});
-    const ByteString gbk = WideToGbk(unit);
-    const ByteString amid = WideToGbk(Concat(Concat(before, unit), after));
+    const ByteString gbk = WideToGbk(unit).value;
+    const ByteString amid =
+        WideToGbk(Concat(Concat(before, unit), after)).value;
     if (gbk.empty()) {
       ASSERT_TRUE(amid.empty()) << "U+" << std::hex << u;
       continue;
@@ -86,7 +105,7 @@ TEST(WideToGbk, EveryUnitRoundTripsOrEmptiesTheText) {
     expected.Append(gbk.data(), gbk.size());
     expected.Append('y');
     ASSERT_EQ(amid, expected) << "U+" << std::hex << u;
-    const WideString back = GbkToWide(gbk);
+    const WideString back = GbkToWide(gbk).value;
     if (u == 0xF8F5) {
       // Converts to the lone byte 0xFF, which does not read back.
       ASSERT_EQ(gbk, HexBytes("FF"));
@@ -95,7 +114,7 @@ TEST(WideToGbk, EveryUnitRoundTripsOrEmptiesTheText) {
     }
     ASSERT_EQ(back.size(), 1u) << "U+" << std::hex << u;
     if (back != unit) {
-      ASSERT_EQ(WideToGbk(back), gbk) << "U+" << std::hex << u;
+      ASSERT_EQ(WideToGbk(back).value, gbk) << "U+" << std::hex << u;
     }
   }
 }
@@ -107,8 +126,8 @@ TEST(Codepage, AsciiPassesThroughAllFour) {
     text.Append(static_cast<char16_t>(c));
     bytes.Append(static_cast<uint8_t>(c));
   }
-  EXPECT_EQ(WideToGbk(text), bytes);
-  EXPECT_EQ(GbkToWide(bytes), text);
+  EXPECT_EQ(WideToGbk(text).value, bytes);
+  EXPECT_EQ(GbkToWide(bytes).value, text);
   EXPECT_EQ(AnsiToUtf8(bytes), bytes);
   EXPECT_EQ(Utf8ToAnsi(bytes), bytes);
   EXPECT_TRUE(AnsiToUtf8(ByteString()).empty());
@@ -159,9 +178,9 @@ TEST(Codepage, LeaveTheRunTimeLocaleAlone) {
   const char *const names[] = {"C.UTF-8", "English_United States.1252", "C"};
   test::LocaleSwitch locale(names);
   const std::string in_force = std::setlocale(LC_ALL, nullptr);
-  EXPECT_EQ(WideToGbk(Units({0x4E2D})), HexBytes("D6 D0"));
+  EXPECT_EQ(WideToGbk(Units({0x4E2D})).value, HexBytes("D6 D0"));
   EXPECT_EQ(std::setlocale(LC_ALL, nullptr), in_force);
-  EXPECT_EQ(GbkToWide(HexBytes("D6 D0")), Units({0x4E2D}));
+  EXPECT_EQ(GbkToWide(HexBytes("D6 D0")).value, Units({0x4E2D}));
   EXPECT_EQ(std::setlocale(LC_ALL, nullptr), in_force)
       << "not forced back to \"C\"";
   AnsiToUtf8(HexBytes("41 D6 D0"));

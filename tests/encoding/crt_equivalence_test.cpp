@@ -86,10 +86,10 @@ TEST_F(RunTimeRoute, EveryUnitAlone) {
   int converted = 0, best_fits = 0, best_fits_refused = 0;
   for (uint32_t u = 1; u <= 0xFFFF; ++u) {
     const WideString unit = Units({static_cast<char16_t>(u)});
-    const ByteString direct = WideToGbk(unit);
+    const ByteString direct = WideToGbk(unit).value;
     const ByteString run_time = RunTimeWideToGbk(unit);
     const bool best_fit =
-        !direct.empty() && GbkToWide(direct) != unit && u != 0xF8F5;
+        !direct.empty() && GbkToWide(direct).value != unit && u != 0xF8F5;
     converted += direct.empty() ? 0 : 1;
     best_fits += best_fit ? 1 : 0;
     if (direct == run_time) {
@@ -124,7 +124,7 @@ TEST_F(RunTimeRoute, TextsWithSurrogatePairs) {
       Units({0x4F60, 0x597D, u' ', 0x4E16, 0x754C}),
   };
   for (const WideString &text : texts) {
-    EXPECT_EQ(WideToGbk(text), RunTimeWideToGbk(text)) << Printable(text);
+    EXPECT_EQ(WideToGbk(text).value, RunTimeWideToGbk(text)) << Printable(text);
   }
 }
 
@@ -132,10 +132,10 @@ TEST_F(RunTimeRoute, EveryByteAndEveryPair) {
   for (unsigned first = 1; first <= 0xFF; ++first) {
     const uint8_t b1 = static_cast<uint8_t>(first);
     const ByteString one = Bytes({b1});
-    ASSERT_EQ(GbkToWide(one), RunTimeGbkToWide(one)) << std::hex << first;
+    ASSERT_EQ(GbkToWide(one).value, RunTimeGbkToWide(one)) << std::hex << first;
     for (unsigned second = 1; second <= 0xFF; ++second) {
       const ByteString pair = Bytes({b1, static_cast<uint8_t>(second)});
-      ASSERT_EQ(GbkToWide(pair), RunTimeGbkToWide(pair))
+      ASSERT_EQ(GbkToWide(pair).value, RunTimeGbkToWide(pair))
           << std::hex << first << ' ' << second;
     }
   }

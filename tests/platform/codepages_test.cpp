@@ -38,6 +38,29 @@ std::optional<BasicString<Out>> Convert(Converter<In, Out> convert,
   return BasicString<Out>(out.data(), static_cast<size_t>(written));
 }
 
+template <typename In, typename Out>
+using StrictConverter = Result<int32_t> (*)(const In *, int32_t, Out *,
+                                            int32_t);
+
+// The same for the strict converters, which also say why they refuse: the
+// measuring call and the converting one must give the same reason.
+template <typename In, typename Out>
+std::optional<BasicString<Out>> Convert(StrictConverter<In, Out> convert,
+                                        const BasicString<In> &input) {
+  const int32_t count = static_cast<int32_t>(input.size());
+  const Result<int32_t> needed = convert(input.data(), count, nullptr, 0);
+  if (!needed.ok()) {
+    EXPECT_EQ(needed.value, -1);
+    return std::nullopt;
+  }
+  std::vector<Out> out(static_cast<size_t>(needed.value) + 1);
+  const Result<int32_t> written =
+      convert(input.data(), count, out.data(), needed.value);
+  EXPECT_TRUE(written.ok() && written.value == needed.value)
+      << "measured and converted sizes differ";
+  return BasicString<Out>(out.data(), static_cast<size_t>(written.value));
+}
+
 std::optional<ByteString> ToCp936(const WideString &text) {
   return Convert(&WideToCp936, text);
 }
@@ -174,19 +197,74 @@ TEST(Cp936, EveryByteAndPairFollowsTheLeadByteRules) {
 TEST(Cp936, ReportsTooLittleRoomAndAcceptsNothing) {
   const WideString text = Units({u'a', 0x4E2D});
   uint8_t bytes[4] = {};
-  EXPECT_EQ(WideToCp936(text.data(), 2, nullptr, 0), 3);
-  EXPECT_EQ(WideToCp936(text.data(), 2, bytes, 2), -1)
-      << "a two-byte code is never split";
-  EXPECT_EQ(WideToCp936(text.data(), 2, bytes, 0), -1);
-  EXPECT_EQ(WideToCp936(text.data(), 0, bytes, 4), 0);
+  EXPECT_EQ(WideToCp936(text.data(), 2, nullptr, 0).value, 3);
+  const Result<int32_t> split = WideToCp936(text.data(), 2, bytes, 2);
+  EXPECT_EQ(split.value, -1) << "a two-byte code is never split";
+  EXPECT_EQ(split.error, Error::kNoRoom);
+  EXPECT_EQ(WideToCp936(text.data(), 2, bytes, 0).error, Error::kNoRoom);
+  EXPECT_TRUE(WideToCp936(text.data(), 0, bytes, 4).ok());
+  EXPECT_EQ(WideToCp936(text.data(), 0, bytes, 4).value, 0);
 
   const ByteString gbk = HexBytes("61 D6 D0");
   char16_t units[4] = {};
-  EXPECT_EQ(Cp936ToWide(gbk.data(), 3, nullptr, 0), 2);
-  EXPECT_EQ(Cp936ToWide(gbk.data(), 3, units, 1), -1);
-  EXPECT_EQ(Cp936ToWide(gbk.data(), 0, units, 4), 0);
-  EXPECT_EQ(Cp936ToWide(gbk.data(), 2, units, 4), -1)
-      << "a lead byte cut off by the count";
+  EXPECT_EQ(Cp936ToWide(gbk.data(), 3, nullptr, 0).value, 2);
+  EXPECT_EQ(Cp936ToWide(gbk.data(), 3, units, 1).error, Error::kNoRoom);
+  EXPECT_EQ(Cp936ToWide(gbk.data(), 3, units, 1).value, -1);
+  EXPECT_EQ(Cp936ToWide(gbk.data(), 0, units, 4).value, 0);
+  const Result<int32_t> cut = Cp936ToWide(gbk.data(), 2, units, 4);
+  EXPECT_EQ(cut.value, -1) << "a lead byte cut off by the count";
+  EXPECT_EQ(cut.error, Error::kTruncatedCode);
+}
+
+// Why and where a strict conversion stops: on the host the one pass says
+// it, on Windows the failure path finds it again. Both directions, with
+// and without room for the result.
+TEST(Cp936, RefusalsSayWhyAndWhere) {
+  const struct {
+    WideString text;
+    size_t position;
+  } texts[] = {
+      {Units({u'a', 0xD83D, 0xDE00, u'b'}), 1}, // a pair counts from its start
+      {Units({0x4E2D, u'x', 0xD800}), 2},       // an unpaired high at the end
+      {Units({0xDC00, 0x4E2D}), 0},             // an unpaired low at the start
+      {Units({u'a', u'b', 0x4E2D, 0x0E01}), 3}, // Thai, outside the code page
+  };
+  for (const auto &row : texts) {
+    SCOPED_TRACE(Printable(row.text));
+    uint8_t out[16];
+    const int32_t count = static_cast<int32_t>(row.text.size());
+    for (uint8_t *target : {static_cast<uint8_t *>(nullptr), out}) {
+      const Result<int32_t> result =
+          WideToCp936(row.text.data(), count, target, sizeof out);
+      EXPECT_EQ(result.value, -1);
+      EXPECT_EQ(result.error, Error::kNoGbkForm);
+      EXPECT_EQ(result.position, row.position);
+    }
+  }
+  const struct {
+    const char *bytes;
+    Error error;
+    size_t position;
+  } byte_rows[] = {
+      {"61 81", Error::kTruncatedCode, 1},
+      {"61 81 20 62", Error::kInvalidTrail, 1},
+      {"81 7F", Error::kInvalidTrail, 0},
+      {"D6 D0 81 FF", Error::kInvalidTrail, 2},
+      {"D6 D0 FF 61", Error::kUndefinedCode, 2},
+  };
+  for (const auto &row : byte_rows) {
+    SCOPED_TRACE(row.bytes);
+    const ByteString bytes = HexBytes(row.bytes);
+    char16_t out[16];
+    const int32_t count = static_cast<int32_t>(bytes.size());
+    for (char16_t *target : {static_cast<char16_t *>(nullptr), out}) {
+      const Result<int32_t> result =
+          Cp936ToWide(bytes.data(), count, target, 16);
+      EXPECT_EQ(result.value, -1);
+      EXPECT_EQ(result.error, row.error);
+      EXPECT_EQ(result.position, row.position);
+    }
+  }
 }
 
 // --- The ANSI code page, with the system's replacements ----------------------

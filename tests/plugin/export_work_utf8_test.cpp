@@ -126,7 +126,7 @@ TEST_F(Under936, RandomTextsPassExactlyWhenTheirUtf8PairsUp) {
       continue;
     }
     ++passed;
-    ASSERT_EQ(encoding::WideToGbk(carrier), utf8) << Printable(text);
+    ASSERT_EQ(encoding::WideToGbk(carrier).value, utf8) << Printable(text);
     ASSERT_EQ(TextOfUtf8Carrier(carrier), text) << Printable(text);
   }
   EXPECT_GT(passed, 300) << "the alphabet should let a fair share through";

@@ -1,9 +1,9 @@
 #include "commands.h"
 
 #include <cstdlib>
+#include <cstring>
 
-#include "crypto/aes.h"
-#include "crypto/base64.h"
+#include "common/result.h"
 #include "crypto/ecb.h"
 #include "diagnose.h"
 #include "encoding/codepage.h"
@@ -73,46 +73,49 @@ WideString LoadText(const CommandLine &line, const std::string &what) {
 }
 
 // The code page 936 bytes of `text`, as WideToGbk gives them; `consequence`
-// says what the plug-in does when it cannot convert.
+// says what the plug-in does when it cannot convert. Warns of a best-fit
+// substitute when asked to.
 ByteString ToGbk(const WideString &text, const std::string &what,
-                 const std::string &consequence) {
-  ByteString bytes = encoding::WideToGbk(text);
-  if (bytes.empty() && !text.empty()) {
-    const size_t bad = FindUnconvertible(text);
-    if (bad == kNowhere) {
-      throw Failure("out of memory converting " + what + " into code page 936");
-    }
+                 const std::string &consequence, bool warn_best_fit = true) {
+  Result<ByteString> bytes = encoding::WideToGbk(text);
+  if (bytes.error == Error::kNoGbkForm) {
     throw Failure(what + " has a character without a code page 936 form: " +
-                  At(text, bad) + "; " + consequence);
+                  At(text, bytes.position) + "; " + consequence);
   }
-  const size_t fitted = FindBestFit(text);
-  if (fitted != kNowhere) {
-    Warn(what + " has " + At(text, fitted) +
-         ", which code page 936 holds only as a best-fit substitute; "
-         "the plug-in uses that substitute");
+  if (!bytes.ok()) {
+    throw Failure("out of memory converting " + what + " into code page 936");
   }
-  return bytes;
+  if (warn_best_fit) {
+    const size_t fitted = FindBestFit(text, bytes.value);
+    if (fitted != kNowhere) {
+      Warn(what + " has " + At(text, fitted) +
+           ", which code page 936 holds only as a best-fit substitute; "
+           "the plug-in uses that substitute");
+    }
+  }
+  return static_cast<ByteString &&>(bytes.value);
 }
 
 // The key's bytes for the two cipher commands: 1 to 16 bytes, or a Failure
 // that says how the plug-in would refuse it.
 ByteString KeyBytes(const WideString &key, const std::string &pass_through) {
-  if (key.empty()) {
-    throw Failure(
-        "the key is empty; the plug-in would take that for no key and " +
-        pass_through);
-  }
   ByteString bytes =
       ToGbk(key, "the key",
             "the plug-in would take that for no key and " + pass_through);
-  if (bytes.size() > crypto::kAesKeySize) {
+  switch (crypto::CheckKey(bytes)) {
+  case Error::kKeyEmpty:
+    throw Failure(
+        "the key is empty; the plug-in would take that for no key and " +
+        pass_through);
+  case Error::kKeyTooLong:
     throw Failure("the key is " + std::to_string(bytes.size()) +
                   " bytes in code page 936, more than the 16 that AES-128 "
                   "takes (an ASCII character is one byte, a Chinese "
                   "character two); the plug-in refuses it with an empty "
                   "result");
+  default:
+    return bytes;
   }
-  return bytes;
 }
 
 WideString RequireKey(const CommandLine &line) {
@@ -126,16 +129,12 @@ WideString RequireKey(const CommandLine &line) {
   return key;
 }
 
-// The strict form of a cipher text as the encryption writes it: Base64 of a
-// whole number of blocks, "=" only at the end. The plug-in reads anything
-// and answers "" or wrong bytes; here each way of being wrong is named.
-// Returns the number of bytes the text decodes to.
-size_t CheckCipherText(const WideString &text) {
+// A blank line or spaces after a cipher text, as an editor may leave them,
+// would otherwise be reported as what comes before them.
+void RefuseTrailingBlanks(const WideString &text) {
   if (text.empty()) {
-    throw Failure("the cipher text is empty");
+    return; // named as empty by RefuseCipherText
   }
-  // A blank line or spaces after it, as an editor may leave them, would
-  // otherwise be reported as what comes before them.
   size_t end = text.size();
   while (end > 0 && (text[end - 1] == u'\n' || text[end - 1] == u'\r' ||
                      text[end - 1] == u' ' || text[end - 1] == u'\t')) {
@@ -154,76 +153,52 @@ size_t CheckCipherText(const WideString &text) {
                   DescribePosition(text, end) +
                   "; only one line break may end it");
   }
-  const size_t length = text.size();
-  size_t padding = 0;
-  for (size_t i = 0; i < length; ++i) {
-    const char16_t unit = text[i];
-    if (unit == u'=') {
-      ++padding;
-      continue;
-    }
-    if (padding > 0) {
-      throw Failure(
-          "the cipher text has \"=\" before its end, at " +
-          DescribePosition(text, i - padding) +
-          "; Base64 pads only at the end, so the text was damaged or joined");
-    }
-    if (unit > 0x7F || !crypto::IsBase64Char(static_cast<uint8_t>(unit))) {
-      throw Failure(
-          "the cipher text holds " + At(text, i) +
-          ", which is not a Base64 character (A-Z a-z 0-9 + / and \"=\" at the "
-          "end; no line breaks or spaces inside)");
-    }
-  }
-  if (length % 4 != 0) {
-    throw Failure(
-        "the cipher text is " + std::to_string(length) +
-        " characters long, not a multiple of 4: it was cut short (an installer "
-        "string cuts at its string size) or is not Base64");
-  }
-  if (padding > 2) {
-    throw Failure("the cipher text ends in " + std::to_string(padding) +
-                  " \"=\"; Base64 has at most two");
-  }
-  const size_t decoded = length / 4 * 3 - padding;
-  if (decoded % crypto::kAesBlockSize != 0) {
-    throw Failure("the cipher text decodes to " + std::to_string(decoded) +
-                  " bytes, not a whole number of 16-byte blocks, so no "
-                  "encryption made it");
-  }
-  return decoded;
 }
 
-// Decrypts the last block alone and checks its PKCS#7 padding in full,
-// which the plug-in does not: it only reads the last byte. A wrong key
-// shows here, since it turns the padding into noise.
-void CheckPadding(const ByteString &base64, size_t decoded,
-                  const ByteString &key) {
-  const size_t tail = decoded - crypto::kAesBlockSize;
-  const size_t group = tail / 3;
-  const ByteString tail_text(base64.data() + 4 * group,
-                             base64.size() - 4 * group);
-  uint8_t buffer[crypto::kAesBlockSize + 8];
-  int32_t count = 0;
-  crypto::Base64Decode(tail_text, buffer, &count);
-  uint8_t *block = buffer + (tail - 3 * group);
-  uint8_t key_block[crypto::kAesKeySize] = {};
-  for (size_t i = 0; i < key.size(); ++i) {
-    key_block[i] = key[i];
-  }
-  const crypto::AES aes(key_block);
-  aes.InvCipher(block);
-  const uint8_t pad = block[crypto::kAesBlockSize - 1];
-  bool valid = pad >= 1 && pad <= crypto::kAesBlockSize;
-  for (size_t i = crypto::kAesBlockSize - pad;
-       valid && i < crypto::kAesBlockSize; ++i) {
-    valid = block[i] == pad;
-  }
-  if (!valid) {
+const char kBase64Characters[] =
+    "A-Z a-z 0-9 + / and \"=\" at the end; no line breaks or spaces inside";
+
+// Why the decryption refuses `text` (or would give bytes that no
+// encryption under this key made): the plug-in reads anything and answers
+// "" or wrong bytes; here each way of being wrong is named.
+[[noreturn]] void RefuseCipherText(const WideString &text,
+                                   const Result<ByteString> &plain) {
+  // Before any "=" every unit is an ASCII character and one byte, so byte
+  // offsets are unit indices.
+  const size_t at = plain.position;
+  switch (plain.error) {
+  case Error::kBase64Foreign:
+    throw Failure("the cipher text holds " + At(text, at) +
+                  ", which is not a Base64 character (" + kBase64Characters +
+                  ")");
+  case Error::kBase64PadInside:
+    throw Failure(
+        "the cipher text has \"=\" before its end, at " +
+        DescribePosition(text, at) +
+        "; Base64 pads only at the end, so the text was damaged or joined");
+  case Error::kBase64Length:
+    throw Failure(
+        "the cipher text is " + std::to_string(text.size()) +
+        " characters long, not a multiple of 4: it was cut short (an installer "
+        "string cuts at its string size) or is not Base64");
+  case Error::kBase64Padding:
+    throw Failure("the cipher text ends in " +
+                  std::to_string(text.size() - at) +
+                  " \"=\"; Base64 has at most two");
+  case Error::kCipherBlocks:
+    if (text.empty()) {
+      throw Failure("the cipher text is empty");
+    }
+    throw Failure("the cipher text decodes to " + std::to_string(at) +
+                  " bytes, not a whole number of 16-byte blocks, so no "
+                  "encryption made it");
+  case Error::kBadPadding:
     throw Failure(
         "the cipher text does not decrypt under this key: its last block "
         "does not end in PKCS#7 padding (a wrong key, or a damaged or "
         "foreign text)");
+  default:
+    throw Failure("out of memory decrypting the text");
   }
 }
 
@@ -290,9 +265,9 @@ int Encrypt(const CommandLine &line) {
       KeyBytes(RequireKey(line), "return the text unencrypted");
   // Each stage's input is released as soon as the next exists: a 100 MiB
   // text passes through five forms on its way.
-  WideString result;
+  Result<WideString> result;
   {
-    ByteString cipher;
+    Result<ByteString> cipher;
     {
       ByteString text_bytes;
       {
@@ -302,16 +277,21 @@ int Encrypt(const CommandLine &line) {
       }
       cipher = crypto::EncryptEcbBase64(text_bytes, key_bytes);
     }
-    if (cipher.empty()) {
-      throw Failure("out of memory encrypting the text");
+    if (!cipher.ok()) {
+      throw Failure(cipher.error == Error::kTooLarge
+                        ? "the text is too large to encrypt in one piece"
+                        : "out of memory encrypting the text");
     }
-    result = encoding::GbkToWide(cipher);
+    result = encoding::GbkToWide(cipher.value);
+  }
+  if (!result.ok()) {
+    throw Failure("out of memory encrypting the text");
   }
   // A cut cipher text can never decrypt, so it is no answer worth giving.
   if (line.string_size_given &&
-      result.size() >= static_cast<size_t>(line.string_size)) {
+      result.value.size() >= static_cast<size_t>(line.string_size)) {
     throw Failure(
-        "the cipher text is " + std::to_string(result.size()) +
+        "the cipher text is " + std::to_string(result.value.size()) +
         " characters long; an installer with string size " +
         std::to_string(line.string_size) + " keeps only the first " +
         std::to_string(line.string_size - 1) +
@@ -319,7 +299,7 @@ int Encrypt(const CommandLine &line) {
         "each 16 bytes of it in code page 936 take 24 characters, the last "
         "block padded)");
   }
-  WriteResult(line, result);
+  WriteResult(line, result.value);
   return 0;
 }
 
@@ -328,60 +308,77 @@ int Decrypt(const CommandLine &line) {
   const ByteString key_bytes =
       KeyBytes(RequireKey(line), "return the cipher text unchanged");
   const std::string path = InputPath(line);
-  WideString result;
+  Result<WideString> result;
   {
-    ByteString plain;
+    Result<ByteString> plain;
     {
-      ByteString base64;
-      size_t decoded = 0;
-      {
-        std::string bytes = ReadInput(path);
-        // The encryption writes one newline after the cipher text; it is
-        // no part of it, so a pipe from `encrypt` to `decrypt` works.
-        DropTrailingNewline(&bytes);
-        WideString text =
-            DecodeUtf8(bytes, "the cipher text (" + InputName(path) + ")");
-        bytes = std::string();
-        ApplyCut(line, &text, "the cipher text");
-        decoded = CheckCipherText(text);
-        base64 = encoding::WideToGbk(text);
+      std::string bytes = ReadInput(path);
+      // The encryption writes one newline after the cipher text; it is
+      // no part of it, so a pipe from `encrypt` to `decrypt` works.
+      DropTrailingNewline(&bytes);
+      WideString text =
+          DecodeUtf8(bytes, "the cipher text (" + InputName(path) + ")");
+      bytes = std::string();
+      ApplyCut(line, &text, "the cipher text");
+      RefuseTrailingBlanks(text);
+      Result<ByteString> base64 = encoding::WideToGbk(text);
+      if (base64.error == Error::kNoGbkForm) {
+        plain = Refusal<ByteString>(Error::kBase64Foreign, base64.position);
+      } else if (!base64.ok()) {
+        plain = Refusal<ByteString>(Error::kOutOfMemory);
+      } else {
+        plain = crypto::DecryptEcbBase64(base64.value, key_bytes);
       }
-      CheckPadding(base64, decoded, key_bytes);
-      plain = crypto::DecryptEcbBase64(base64, key_bytes);
-      if (plain.empty() && decoded > crypto::kAesBlockSize) {
-        throw Failure("out of memory decrypting the text");
+      if (!plain.ok()) {
+        RefuseCipherText(text, plain);
       }
     }
-    std::string why;
-    const size_t bad = FindInvalidCp936(plain, &why);
-    if (bad != kNowhere) {
-      const bool nul = why.find("NUL") != std::string::npos;
+    // The plug-in's text ends at a NUL, which the reading stops at.
+    const ByteString &bytes = plain.value;
+    const void *nul = std::memchr(bytes.data(), 0, bytes.size());
+    const size_t nul_at =
+        nul != nullptr ? static_cast<size_t>(static_cast<const uint8_t *>(nul) -
+                                             bytes.data())
+                       : kNowhere;
+    result = encoding::GbkToWide(bytes);
+    if (result.error == Error::kOutOfMemory) {
+      throw Failure("out of memory decrypting the text");
+    }
+    const bool cut_code =
+        result.error == Error::kTruncatedCode && result.position + 1 == nul_at;
+    if (!result.ok() && !cut_code) {
       throw Failure("the decrypted bytes are not code page 936 text: at byte " +
-                    std::to_string(bad) + ", " + why +
-                    "; the plug-in would return " +
-                    (nul ? "only the text before it" : "\"\"") +
-                    " (a wrong key can give such bytes)");
+                    std::to_string(result.position) + ", " +
+                    DescribeCp936Error(bytes, result.error, result.position) +
+                    "; the plug-in would return \"\" (a wrong key can give "
+                    "such bytes)");
     }
-    result = encoding::GbkToWide(plain);
+    if (nul_at != kNowhere) {
+      throw Failure("the decrypted bytes are not code page 936 text: at byte " +
+                    std::to_string(nul_at) +
+                    ", a NUL byte ends the text there; the plug-in would "
+                    "return only the text before it (a wrong key can give "
+                    "such bytes)");
+    }
   }
-  WriteResult(line, result);
+  WriteResult(line, result.value);
   return 0;
 }
 
 int GbkToUtf8Text(const CommandLine &line) {
   const WideString text = LoadText(line, "the text");
-  const WideString result = plugin::Utf8CarrierOf(text);
-  if (result.empty() && !text.empty()) {
-    const ByteString gbk =
-        ToGbk(text, "the text", "the plug-in returns \"\" for it");
-    // The carrier is the text's UTF-8 bytes read as code page 936, so it
-    // fails where those bytes do not pair up as code page 936 codes.
-    const ByteString utf8 = encoding::AnsiToUtf8(gbk);
-    std::string why;
-    const size_t bad = FindInvalidCp936(utf8, &why);
-    if (bad == kNowhere) {
-      throw Failure("out of memory converting the text");
-    }
+  // The steps of plugin::Utf8CarrierOf, each asked why it fails.
+  const ByteString gbk =
+      ToGbk(text, "the text", "the plug-in returns \"\" for it", false);
+  // The carrier is the text's UTF-8 bytes read as code page 936, so it
+  // fails where those bytes do not pair up as code page 936 codes.
+  const ByteString utf8 = encoding::AnsiToUtf8(gbk);
+  const Result<WideString> result = encoding::GbkToWide(utf8);
+  if ((!gbk.empty() && utf8.empty()) || result.error == Error::kOutOfMemory) {
+    throw Failure("out of memory converting the text");
+  }
+  if (!result.ok()) {
+    const size_t bad = result.position;
     // The character whose UTF-8 form holds byte `bad`: best-fit conversion
     // keeps one character for one, so it is found by counting.
     size_t starts = 0;
@@ -394,9 +391,10 @@ int GbkToUtf8Text(const CommandLine &line) {
     throw Failure(
         "GbkToUtf8 returns \"\" for this text: its UTF-8 bytes, read in pairs "
         "as code page 936, break at byte " +
-        std::to_string(bad) + " (in " + At(text, unit) + "): " + why);
+        std::to_string(bad) + " (in " + At(text, unit) +
+        "): " + DescribeCp936Error(utf8, result.error, bad));
   }
-  WriteResult(line, result);
+  WriteResult(line, result.value);
   return 0;
 }
 
@@ -417,10 +415,10 @@ int Utf8ToGbkText(const CommandLine &line) {
     const WideString spelt = DecodeUtf8(
         std::string(reinterpret_cast<const char *>(gbk.data()), gbk.size()),
         "the carrier");
-    const size_t lost = FindUnconvertible(spelt);
-    if (lost != kNowhere) {
+    const Result<ByteString> lost = encoding::WideToGbk(spelt);
+    if (lost.error == Error::kNoGbkForm) {
       Warn(
-          "the carrier's bytes spell " + At(spelt, lost) +
+          "the carrier's bytes spell " + At(spelt, lost.position) +
           ", which code page 936 cannot hold; the plug-in writes \"?\" for it");
     }
   }

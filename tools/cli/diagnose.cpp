@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/platform.h"
+#include "encoding/codepage.h"
 #include "utf8.h"
 
 namespace vornelix::cli {
@@ -34,75 +34,53 @@ bool IsLeadByte(uint8_t byte) {
   return byte >= 0x81 && byte <= 0xFE;
 }
 
-bool ConvertsToWide(const uint8_t *bytes, int32_t count) {
-  char16_t unit[2];
-  return platform::Cp936ToWide(bytes, count, unit, 2) > 0;
-}
-
 } // namespace
 
-size_t FindUnconvertible(const WideString &text) {
-  uint8_t bytes[8];
-  for (size_t i = 0; i < text.size(); i += CharacterUnits(text, i)) {
-    const auto units = static_cast<int32_t>(CharacterUnits(text, i));
-    if (platform::WideToCp936(text.data() + i, units, bytes, sizeof bytes) <=
-        0) {
-      return i;
+size_t FindBestFit(const WideString &text, const ByteString &gbk) {
+  const Result<WideString> back = encoding::GbkToWide(gbk);
+  size_t units = 0;
+  if (back.error == Error::kOutOfMemory) {
+    return kNowhere; // no warning is worth failing for
+  }
+  if (!back.ok()) {
+    // A best-fit code that does not read back at all: the unit whose code
+    // holds the offset where reading stopped, unless one before it comes
+    // back changed (the bytes before the stop read back).
+    for (size_t offset = 0; offset < back.position; ++units) {
+      offset += IsLeadByte(gbk[offset]) ? 2u : 1u;
+    }
+    const size_t before = FindBestFit(WideString(text.data(), units),
+                                      ByteString(gbk.data(), back.position));
+    return before != kNowhere ? before : units;
+  }
+  for (; units < text.size() && units < back.value.size(); ++units) {
+    if (back.value[units] != text[units]) {
+      return units;
     }
   }
-  return kNowhere;
+  return back.value.size() == text.size() ? kNowhere : units;
 }
 
-size_t FindBestFit(const WideString &text) {
-  uint8_t bytes[8];
-  char16_t back[4];
-  for (size_t i = 0; i < text.size(); i += CharacterUnits(text, i)) {
-    const auto units = static_cast<int32_t>(CharacterUnits(text, i));
-    const int32_t count =
-        platform::WideToCp936(text.data() + i, units, bytes, sizeof bytes);
-    if (count <= 0) {
-      continue;
+std::string DescribeCp936Error(const ByteString &bytes, Error error,
+                               size_t offset) {
+  const uint8_t byte = bytes[offset];
+  switch (error) {
+  case Error::kTruncatedCode:
+    return "byte " + Hex(byte, 2) +
+           " begins a two-byte code but is the last byte";
+  case Error::kInvalidTrail:
+    return "bytes " + Hex(byte, 2) + " " + Hex(bytes[offset + 1], 2) +
+           " are not a code page 936 character (" + Hex(bytes[offset + 1], 2) +
+           " cannot follow a lead byte)";
+  case Error::kUndefinedCode:
+    if (IsLeadByte(byte)) {
+      return "bytes " + Hex(byte, 2) + " " + Hex(bytes[offset + 1], 2) +
+             " are not a code page 936 character (the code is undefined)";
     }
-    const int32_t read = platform::Cp936ToWide(bytes, count, back, 4);
-    if (read != units || back[0] != text[i]) {
-      return i;
-    }
+    return "byte " + Hex(byte, 2) + " is not a code page 936 character";
+  default:
+    return "the bytes cannot be read as code page 936";
   }
-  return kNowhere;
-}
-
-size_t FindInvalidCp936(const ByteString &bytes, std::string *why) {
-  size_t offset = 0;
-  while (offset < bytes.size()) {
-    const uint8_t byte = bytes[offset];
-    // The platform converters take no NUL; the plug-in's text ends there.
-    if (byte == 0 || (IsLeadByte(byte) && offset + 1 < bytes.size() &&
-                      bytes[offset + 1] == 0)) {
-      const size_t at = byte == 0 ? offset : offset + 1;
-      *why = "a NUL byte ends the text there";
-      return at;
-    }
-    if (!IsLeadByte(byte)) {
-      if (!ConvertsToWide(&byte, 1)) {
-        *why = "byte " + Hex(byte, 2) + " is not a code page 936 character";
-        return offset;
-      }
-      ++offset;
-      continue;
-    }
-    if (offset + 1 == bytes.size()) {
-      *why = "byte " + Hex(byte, 2) +
-             " begins a two-byte code but is the last byte";
-      return offset;
-    }
-    if (!ConvertsToWide(bytes.data() + offset, 2)) {
-      *why = "bytes " + Hex(byte, 2) + " " + Hex(bytes[offset + 1], 2) +
-             " are not a code page 936 character";
-      return offset;
-    }
-    offset += 2;
-  }
-  return kNowhere;
 }
 
 size_t FindNul(const WideString &text) {

@@ -1,29 +1,30 @@
-// Finding what the plug-in would only answer with an empty string: which
+// Words for what the plug-in would only answer with an empty string: which
 // character has no code page 936 form, which bytes are not code page 936
-// text, and where they stand, in words a user can act on.
+// text, and where they stand, in words a user can act on. The routines
+// say why and where they fail; these only put it into words.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
 #include "common/basic_string.h"
+#include "common/result.h"
 
 namespace vornelix::cli {
 
 constexpr size_t kNowhere = static_cast<size_t>(-1);
 
-// The unit index of the first character of `text` (a surrogate pair counts
-// as one) that code page 936 cannot hold, or kNowhere. The same test the
-// all-or-nothing conversion makes, one character at a time.
-size_t FindUnconvertible(const WideString &text);
-
 // The index of the first unit of `text` that best-fit conversion changes
-// (its code page 936 form reads back as another character), or kNowhere.
-size_t FindBestFit(const WideString &text);
+// (its code page 936 form reads back as another character), or kNowhere;
+// `gbk` is that form of the whole text. A text that converts holds no
+// surrogate, so each unit is one code: the two sides pair up unit by code.
+size_t FindBestFit(const WideString &text, const ByteString &gbk);
 
-// The offset of the first byte at which `bytes` stop being code page 936
-// text, or kNowhere; `*why` then says what is wrong there.
-size_t FindInvalidCp936(const ByteString &bytes, std::string *why);
+// What stops `bytes` being code page 936 text at `offset`, where GbkToWide
+// stopped with `error` ("bytes 81 20 are not a code page 936 character
+// (20 cannot follow a lead byte)").
+std::string DescribeCp936Error(const ByteString &bytes, Error error,
+                               size_t offset);
 
 // The index of the first NUL unit in `text`, or kNowhere.
 size_t FindNul(const WideString &text);

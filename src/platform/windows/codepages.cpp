@@ -37,13 +37,74 @@ bool NoRoom(const void *out, int32_t capacity) {
 
 } // namespace
 
-int32_t WideToCp936(const char16_t *text, int32_t count, uint8_t *out,
-                    int32_t capacity) {
+namespace {
+
+Result<int32_t> Failed(Error error, int32_t at) {
+  return {-1, error, static_cast<size_t>(at)};
+}
+
+bool NoGbkForm(const char16_t *text, int32_t count) {
+  BOOL used_default = FALSE;
+  return WideCharToMultiByte(kGbk, 0, Wide(text), count, nullptr, 0, nullptr,
+                             &used_default) <= 0 ||
+         used_default;
+}
+
+bool IsGbk(const uint8_t *bytes, int32_t count) {
+  return MultiByteToWideChar(kGbk, MB_PRECOMPOSED | MB_ERR_INVALID_CHARS,
+                             Narrow(bytes), count, nullptr, 0) > 0;
+}
+
+// The system does not say where a conversion failed. Found again only on
+// that path, one character at a time (a surrogate pair is one), so that
+// the common path is the one call.
+Result<int32_t> WhyNoGbk(const char16_t *text, int32_t count) {
+  for (int32_t i = 0; i < count;) {
+    const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < count &&
+                      text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+    const int32_t units = pair ? 2 : 1;
+    if (NoGbkForm(text + i, units)) {
+      return Failed(Error::kNoGbkForm, i);
+    }
+    i += units;
+  }
+  return Failed(Error::kNoRoom, 0);
+}
+
+Result<int32_t> WhyNotGbk(const uint8_t *bytes, int32_t count) {
+  for (int32_t i = 0; i < count;) {
+    if (!IsDBCSLeadByteEx(kGbk, bytes[i])) {
+      if (!IsGbk(bytes + i, 1)) {
+        return Failed(Error::kUndefinedCode, i);
+      }
+      ++i;
+      continue;
+    }
+    if (i + 1 == count) {
+      return Failed(Error::kTruncatedCode, i);
+    }
+    if (!IsGbk(bytes + i, 2)) {
+      // The trail bytes of code page 936.
+      const uint8_t trail = bytes[i + 1];
+      const bool trail_byte =
+          (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFE);
+      return Failed(trail_byte ? Error::kUndefinedCode : Error::kInvalidTrail,
+                    i);
+    }
+    i += 2;
+  }
+  return Failed(Error::kNoRoom, 0);
+}
+
+} // namespace
+
+Result<int32_t> WideToCp936(const char16_t *text, int32_t count, uint8_t *out,
+                            int32_t capacity) {
   if (count <= 0) {
-    return 0;
+    return {0};
   }
   if (NoRoom(out, capacity)) {
-    return -1;
+    return Failed(Error::kNoRoom, 0);
   }
   // Flags 0 allows the best-fit substitutions; the used-default flag is
   // what tells a character the code page cannot hold, since with it the
@@ -52,21 +113,22 @@ int32_t WideToCp936(const char16_t *text, int32_t count, uint8_t *out,
   int written = WideCharToMultiByte(kGbk, 0, Wide(text), count, Narrow(out),
                                     out != nullptr ? capacity : 0, nullptr,
                                     &used_default);
-  return written > 0 && !used_default ? written : -1;
+  return written > 0 && !used_default ? Result<int32_t>{written}
+                                      : WhyNoGbk(text, count);
 }
 
-int32_t Cp936ToWide(const uint8_t *bytes, int32_t count, char16_t *out,
-                    int32_t capacity) {
+Result<int32_t> Cp936ToWide(const uint8_t *bytes, int32_t count, char16_t *out,
+                            int32_t capacity) {
   if (count <= 0) {
-    return 0;
+    return {0};
   }
   if (NoRoom(out, capacity)) {
-    return -1;
+    return Failed(Error::kNoRoom, 0);
   }
   int written = MultiByteToWideChar(kGbk, MB_PRECOMPOSED | MB_ERR_INVALID_CHARS,
                                     Narrow(bytes), count, Wide(out),
                                     out != nullptr ? capacity : 0);
-  return written > 0 ? written : -1;
+  return written > 0 ? Result<int32_t>{written} : WhyNotGbk(bytes, count);
 }
 
 int32_t AnsiToWide(const uint8_t *bytes, int32_t count, char16_t *out,

@@ -1,0 +1,60 @@
+// BasicString where its callers lean on it: appending a string's own units,
+// and filling a string in place through Resize.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "common/basic_string.h"
+
+namespace vornelix {
+namespace {
+
+WideString Letters(size_t count) {
+  WideString text;
+  for (size_t i = 0; i < count; ++i) {
+    text.Append(static_cast<char16_t>(u'a' + i % 26));
+  }
+  return text;
+}
+
+// Regression: Append(units, count) with units inside the string read them
+// after Reserve had moved the block (realloc frees the old one), so the
+// copy came from freed memory. Doubling up to 2^20 units crosses the sizes
+// where the allocator moves a block, and AddressSanitizer moves it on
+// every growth.
+TEST(BasicString, AppendOfItsOwnUnitsSurvivesTheMove) {
+  WideString text = Letters(3);
+  WideString expected = text;
+  while (text.size() < (1u << 20)) {
+    ASSERT_TRUE(text.Append(text.data(), text.size()));
+    ASSERT_TRUE(expected.Append(WideString(expected).data(), expected.size()));
+    ASSERT_TRUE(text == expected) << "at " << text.size() << " units";
+  }
+  // A part from the middle, onto a string with no room to spare.
+  ByteString bytes(reinterpret_cast<const uint8_t *>("0123456789"), 10);
+  for (int round = 0; round < 12; ++round) {
+    const size_t size = bytes.size();
+    ASSERT_TRUE(bytes.Append(bytes.data() + 2, size - 4));
+    ASSERT_EQ(bytes.size(), 2 * size - 4);
+    for (size_t i = 0; i < size - 4; ++i) {
+      ASSERT_EQ(bytes[size + i], bytes[2 + i]) << "round " << round;
+    }
+  }
+}
+
+TEST(BasicString, ResizeKeepsTheUnitsAndTheTerminator) {
+  WideString text = Letters(5);
+  ASSERT_TRUE(text.Resize(4000));
+  EXPECT_EQ(text.size(), 4000u);
+  EXPECT_EQ(text.data()[4000], 0) << "terminated at the new size";
+  EXPECT_TRUE(WideString(text.data(), 5) == Letters(5));
+  ASSERT_TRUE(text.Resize(3));
+  text.ShrinkToFit();
+  EXPECT_TRUE(text == Letters(3));
+  EXPECT_EQ(text.data()[3], 0);
+  EXPECT_TRUE(text.Append(u'd'));
+  EXPECT_TRUE(text == Letters(4));
+}
+
+} // namespace
+} // namespace vornelix
