@@ -43,6 +43,18 @@ Result<int32_t> Failed(Error error, int32_t at) {
   return {-1, error, static_cast<size_t>(at)};
 }
 
+#if defined(VORNELIX_PLAIN_REFUSALS)
+// The plug-in DLL answers every refusal with the same empty string and
+// reads no reason, so it goes without the search for one: the likelier
+// reason, no position.
+Result<int32_t> WhyNoGbk(const char16_t * /*text*/, int32_t /*count*/) {
+  return Failed(Error::kNoGbkForm, 0);
+}
+
+Result<int32_t> WhyNotGbk(const uint8_t * /*bytes*/, int32_t /*count*/) {
+  return Failed(Error::kUndefinedCode, 0);
+}
+#else
 bool NoGbkForm(const char16_t *text, int32_t count) {
   BOOL used_default = FALSE;
   return WideCharToMultiByte(kGbk, 0, Wide(text), count, nullptr, 0, nullptr,
@@ -95,6 +107,7 @@ Result<int32_t> WhyNotGbk(const uint8_t *bytes, int32_t count) {
   }
   return Failed(Error::kNoRoom, 0);
 }
+#endif
 
 } // namespace
 
