@@ -75,8 +75,8 @@ void RunExitRoutines() {
 // the plug-in has registered with it (plugin/stay_loaded.h); either way
 // every notification succeeds. Only the linker names it, so the DLL's
 // whole-program optimisation (src/CMakeLists.txt) is told to keep it.
-extern "C" __attribute__((externally_visible)) BOOL WINAPI DllMainCRTStartup(HINSTANCE instance, DWORD reason,
-                                         LPVOID /*reserved*/) {
+extern "C" __attribute__((externally_visible)) BOOL WINAPI
+DllMainCRTStartup(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
   if (reason == DLL_PROCESS_ATTACH) {
     RunConstructors();
     vornelix::plugin::ArmStayLoaded(instance);
