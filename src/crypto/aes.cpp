@@ -14,6 +14,8 @@
 
 #include <cstring>
 
+#include "common/wipe.h"
+
 namespace vornelix::crypto {
 namespace {
 
@@ -246,7 +248,11 @@ AES::AES(const uint8_t *key) {
   KeyExpansion(key, RoundKeys);
 }
 
-AES::~AES() = default;
+// The round keys give the key back (round key 0 is the key itself), so
+// they do not outlive the object; the S-boxes are public.
+AES::~AES() {
+  Wipe(RoundKeys, sizeof RoundKeys);
+}
 
 void AES::KeyExpansion(const uint8_t *key,
                        RoundKey (&round_keys)[Nr + 1]) const {
