@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/basic_string.h"
+#include "support/test_heap.h"
 
 namespace vornelix {
 namespace {
@@ -55,6 +56,38 @@ TEST(BasicString, ResizeKeepsTheUnitsAndTheTerminator) {
   EXPECT_TRUE(text.Append(u'd'));
   EXPECT_TRUE(text == Letters(4));
 }
+
+#if !defined(_WIN32)
+// Every block a string gives back, as it grows, shrinks or goes, is
+// cleared first: a realloc would hand back the old block of a moved string
+// with its units still in it.
+TEST(BasicString, ClearsEveryBlockItGivesBack) {
+  test::TestHeap heap;
+  const std::vector<uint8_t> secret = {'k', 0, 'e', 0, 'y', 0, '!', 0};
+  heap.Watch({secret});
+  {
+    WideString text(u"key!", 4);
+    for (int round = 0; round < 10; ++round) {
+      ASSERT_TRUE(text.Append(text.data(), text.size())); // moves the block
+    }
+    ASSERT_TRUE(text.Reserve(text.size() * 4));
+    text.ShrinkToFit();
+    WideString copy = text;
+    copy = WideString(u"key!", 4);
+  }
+  heap.StopWatching();
+  EXPECT_GE(heap.searched(), 12u);
+  for (const std::string &found : heap.found()) {
+    ADD_FAILURE() << found;
+  }
+  // A failed growth keeps the string as it was.
+  WideString text(u"key!", 4);
+  heap.Restart(1);
+  EXPECT_FALSE(text.Reserve(100));
+  heap.Restart(0);
+  EXPECT_TRUE(text == WideString(u"key!", 4));
+}
+#endif
 
 } // namespace
 } // namespace vornelix
