@@ -64,11 +64,9 @@ public:
   // `row` of the key-schedule word w[4 * round + col].
   const RoundKey &ExpandedKey(size_t round) const { return RoundKeys[round]; }
 
-  // The round transformations on a 16-byte state held row by row, in place.
-  // Cipher and InvCipher use the same arithmetic on the state kept in
-  // registers; these are the byte-array forms of it.
-  static void ShiftRows(uint8_t *state);
-  static void InvShiftRows(uint8_t *state);
+  // The column mixes on a 16-byte state held row by row, in place. Cipher
+  // and InvCipher share their arithmetic on the state kept in registers;
+  // these are its byte-array forms, which tests hold to FIPS-197.
   static void MixColumns(uint8_t *state);
   static void InvMixColumns(uint8_t *state);
 

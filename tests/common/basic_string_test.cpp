@@ -57,6 +57,18 @@ TEST(BasicString, ResizeKeepsTheUnitsAndTheTerminator) {
   EXPECT_TRUE(text == Letters(4));
 }
 
+// Sizes past what a count of bytes can carry fail before anything is read
+// or allocated, and leave the string as it was.
+TEST(BasicString, RefusesSizesBeyondItsLimit) {
+  ByteString bytes(reinterpret_cast<const uint8_t *>("ab"), 2);
+  EXPECT_FALSE(bytes.Append(bytes.data(), SIZE_MAX - 1));
+  EXPECT_FALSE(bytes.Reserve(SIZE_MAX / 2));
+  WideString units(u"ab", 2);
+  EXPECT_FALSE(units.Reserve(SIZE_MAX / 4));
+  EXPECT_TRUE(bytes == ByteString(reinterpret_cast<const uint8_t *>("ab"), 2));
+  EXPECT_TRUE(units == WideString(u"ab", 2));
+}
+
 #if !defined(_WIN32)
 // Every block a string gives back, as it grows, shrinks or goes, is
 // cleared first: a realloc would hand back the old block of a moved string
