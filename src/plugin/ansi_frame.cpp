@@ -96,9 +96,8 @@ AnsiFrame::AnsiFrame(int32_t string_size, AnsiStackNode **stack_top,
 }
 
 AnsiFrame::~AnsiFrame() {
-  if (work_ != nullptr) {
-    Wipe(work_, static_cast<size_t>(string_size_));
-  }
+  // Each pop zeroes the buffer first, so only the last text is left in it.
+  Wipe(work_, held_);
   platform::FreeNode(work_);
 }
 
@@ -115,6 +114,7 @@ ByteString AnsiFrame::PopBounded(int32_t bound) {
   const size_t kept = AnsiCutLength(
       reinterpret_cast<const uint8_t *>(top->text), available, limit);
   std::memcpy(work_, top->text, kept);
+  held_ = kept;
   // The bytes the length scan read; the node holds at least these.
   Wipe(top->text, available);
   *stack_top_ = top->next;

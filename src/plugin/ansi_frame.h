@@ -77,6 +77,7 @@ private:
   int32_t string_size_ = 0;
   AnsiStackNode **stack_top_ = nullptr;
   uint8_t *work_ = nullptr;
+  size_t held_ = 0; // bytes of the last text popped into work_
   bool short_of_memory_ = false;
 };
 

@@ -134,14 +134,17 @@ CallFrame::CallFrame(int32_t string_size, StackNode **stack_top,
 }
 
 CallFrame::~CallFrame() {
-  Wipe(work_, static_cast<size_t>(units_) * sizeof(char16_t));
+  // Each pop zeroes the buffer first, so only the last text is left in it.
+  Wipe(work_, held_ * sizeof(char16_t));
   platform::FreeNode(work_);
 }
 
 WideString CallFrame::PopText() {
   std::memset(work_, 0, static_cast<size_t>(units_) * sizeof(char16_t));
   PopString(work_, units_);
-  WideString text = WideString::FromBounded(work_, static_cast<size_t>(units_));
+  // PopString leaves the buffer terminated within its units.
+  held_ = WideString::LengthOf(work_);
+  WideString text(work_, held_);
   if (text.empty() && work_[0] != 0) {
     short_of_memory_ = true;
   }

@@ -91,6 +91,7 @@ public:
 private:
   char16_t *work_ = nullptr;
   int32_t units_ = 0;
+  size_t held_ = 0; // units of the last text popped into work_
   bool short_of_memory_ = false;
 };
 
