@@ -10,7 +10,8 @@
 // is cleared first (common/wipe.h): a string may hold a key or a
 // plaintext, and marking those few would leave every copy, conversion and
 // growth on the way to be marked as well. The clear costs a memset of the
-// block beside the work that filled it (docs/performance.md). Blocks come
+// block beside the work that filled it: within the noise of make bench for
+// 1 MiB conversions and ECB calls. Blocks come
 // from common/heap.h, never from realloc, which would hand back a moved
 // block uncleared.
 #pragma once
