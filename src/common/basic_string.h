@@ -11,7 +11,9 @@
 // plaintext, and marking those few would leave every copy, conversion and
 // growth on the way to be marked as well. The clear costs a memset of the
 // block beside the work that filled it: within the noise of make bench for
-// 1 MiB conversions and ECB calls. Blocks come
+// 1 MiB conversions and ECB runs and for calls of the text exports; 2 to 4
+// microseconds more on a search of an 8191-unit text, whose work is
+// otherwise little more than the copies. Blocks come
 // from common/heap.h, never from realloc, which would hand back a moved
 // block uncleared.
 #pragma once
