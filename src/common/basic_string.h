@@ -176,7 +176,7 @@ private:
   // Moves the units into a block of `capacity` (>= size) units, clearing
   // and releasing the old one; false, changing nothing, when the new block
   // cannot be had.
-  bool MoveTo(size_t capacity) {
+  [[gnu::noinline]] bool MoveTo(size_t capacity) {
     auto *block = static_cast<Unit *>(heap::Allocate(BlockBytes(capacity)));
     if (block == nullptr) {
       return false;

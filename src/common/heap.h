@@ -57,7 +57,9 @@ inline void Release(void *block, size_t bytes) {
 
 #endif
 
-inline void WipeAndRelease(void *block, size_t bytes) {
+// One copy for the whole library: inlined into every string's destructor
+// it cost the amd64 DLL 512 bytes.
+[[gnu::noinline]] inline void WipeAndRelease(void *block, size_t bytes) {
   Wipe(block, bytes);
   Release(block, bytes);
 }
