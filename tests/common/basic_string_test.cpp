@@ -61,7 +61,10 @@ TEST(BasicString, ResizeKeepsTheUnitsAndTheTerminator) {
 // or allocated, and leave the string as it was.
 TEST(BasicString, RefusesSizesBeyondItsLimit) {
   ByteString bytes(reinterpret_cast<const uint8_t *>("ab"), 2);
-  EXPECT_FALSE(bytes.Append(bytes.data(), SIZE_MAX - 1));
+  // Unknown to the compiler, which would otherwise warn of the copy that
+  // the check keeps from happening.
+  volatile size_t huge = SIZE_MAX - 1;
+  EXPECT_FALSE(bytes.Append(bytes.data(), huge));
   EXPECT_FALSE(bytes.Reserve(SIZE_MAX / 2));
   WideString units(u"ab", 2);
   EXPECT_FALSE(units.Reserve(SIZE_MAX / 4));
