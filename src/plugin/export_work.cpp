@@ -42,8 +42,7 @@ WideString RunWithKey(const WideString &data, const WideString &key,
 // expression.
 
 WideString Utf8CarrierOf(const WideString &text) {
-  const ByteString utf8 =
-      encoding::AnsiToUtf8(encoding::WideToGbk(text).value);
+  const ByteString utf8 = encoding::AnsiToUtf8(encoding::WideToGbk(text).value);
   return encoding::GbkToWide(utf8).value;
 }
 

@@ -127,7 +127,8 @@ TEST(AesTest, DestructorClearsTheRoundKeys) {
   const std::vector<uint8_t> key = Hex("2b7e151628aed2a6abf7158809cf4f3c");
   alignas(AES) unsigned char storage[sizeof(AES)];
   const AES *aes = new (storage) AES(key.data());
-  const auto *first = reinterpret_cast<const unsigned char *>(&aes->ExpandedKey(0));
+  const auto *first =
+      reinterpret_cast<const unsigned char *>(&aes->ExpandedKey(0));
   const size_t offset = static_cast<size_t>(first - storage);
   const size_t bytes = (Nr + 1) * sizeof(AES::RoundKey);
   ASSERT_LE(offset + bytes, sizeof storage);

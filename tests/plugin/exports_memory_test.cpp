@@ -175,8 +175,8 @@ TEST(ExportsOutOfMemoryTest, AnsiExportsPushTheirDocumentedResult) {
                       Bytes({"ab\xD6\xD0\xCE\xC4"}), none);
   SweepAllocations<S>("Utf8ToGbk", find("Utf8ToGbk"), Bytes({"Setup 1.0"}),
                       none);
-  SweepAllocations<S>("UrlEncode", find("UrlEncode"),
-                      Bytes({"a b\xD6\xD0"}), none);
+  SweepAllocations<S>("UrlEncode", find("UrlEncode"), Bytes({"a b\xD6\xD0"}),
+                      none);
   SweepAllocations<S>("AES_ECB_128_Encrypt", find("AES_ECB_128_Encrypt"),
                       Bytes({"Secret plaintext 42", "key"}), none);
   SweepAllocations<S>("AES_ECB_128_Decrypt", find("AES_ECB_128_Decrypt"),
@@ -223,8 +223,8 @@ String CallWatched(TestHeap &heap, Function function,
   for (size_t i = arguments.size(); i-- > 0;) {
     stack.Push(arguments[i]);
   }
-  heap.Watch({AsBytes(kKey), AsUtf16(kKey), AsBytes(kPlaintext),
-              AsUtf16(kPlaintext)});
+  heap.Watch(
+      {AsBytes(kKey), AsUtf16(kKey), AsBytes(kPlaintext), AsUtf16(kPlaintext)});
   stack.Call(function);
   heap.StopWatching();
   EXPECT_EQ(stack.Depth(), 1u);
@@ -234,29 +234,34 @@ String CallWatched(TestHeap &heap, Function function,
 TEST(ExportsWipeTest, NoFreedBlockHoldsTheKeyOrThePlaintext) {
   TestHeap heap;
   // Unicode: encrypt, then decrypt what it gave.
-  const WideString cipher = CallWatched<InstallerStack, ExportFunction, WideString>(
-      heap, &AES_ECB_128_Encrypt, {Widen(kPlaintext), Widen(kKey)});
+  const WideString cipher =
+      CallWatched<InstallerStack, ExportFunction, WideString>(
+          heap, &AES_ECB_128_Encrypt, {Widen(kPlaintext), Widen(kKey)});
   ASSERT_FALSE(cipher.empty());
   EXPECT_GE(heap.searched(), 3u); // the two argument nodes, the work buffer
   for (const std::string &found : heap.found()) {
     ADD_FAILURE() << "Unicode encrypt: " << found;
   }
-  const WideString plain = CallWatched<InstallerStack, ExportFunction, WideString>(
-      heap, &AES_ECB_128_Decrypt, {cipher, Widen(kKey)});
+  const WideString plain =
+      CallWatched<InstallerStack, ExportFunction, WideString>(
+          heap, &AES_ECB_128_Decrypt, {cipher, Widen(kKey)});
   EXPECT_EQ(plain, Widen(kPlaintext));
   for (const std::string &found : heap.found()) {
     ADD_FAILURE() << "Unicode decrypt: " << found;
   }
 
   // ANSI: the same through the byte frame.
-  const ByteString ansi_cipher = CallWatched<AnsiInstallerStack, AnsiExportFunction, ByteString>(
-      heap, FindAnsiExport("AES_ECB_128_Encrypt"), {B(kPlaintext), B(kKey)});
+  const ByteString ansi_cipher =
+      CallWatched<AnsiInstallerStack, AnsiExportFunction, ByteString>(
+          heap, FindAnsiExport("AES_ECB_128_Encrypt"),
+          {B(kPlaintext), B(kKey)});
   ASSERT_FALSE(ansi_cipher.empty());
   for (const std::string &found : heap.found()) {
     ADD_FAILURE() << "ANSI encrypt: " << found;
   }
-  const ByteString ansi_plain = CallWatched<AnsiInstallerStack, AnsiExportFunction, ByteString>(
-      heap, FindAnsiExport("AES_ECB_128_Decrypt"), {ansi_cipher, B(kKey)});
+  const ByteString ansi_plain =
+      CallWatched<AnsiInstallerStack, AnsiExportFunction, ByteString>(
+          heap, FindAnsiExport("AES_ECB_128_Decrypt"), {ansi_cipher, B(kKey)});
   EXPECT_EQ(ansi_plain, B(kPlaintext));
   for (const std::string &found : heap.found()) {
     ADD_FAILURE() << "ANSI decrypt: " << found;
