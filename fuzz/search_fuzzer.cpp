@@ -5,8 +5,10 @@
 // Input: a byte that picks how the texts are spelt (units from a
 // three-letter alphabet so that matches are common, or raw UTF-16), the
 // two numbers (raw 32-bit, or small, so that both extremes and the
-// interesting middle come up), the needle's length, the needle, then the
-// haystack.
+// interesting middle come up), the needle's length (a byte, read modulo
+// 16 below 0xF0; from 0xF0 up a 16-bit length follows, so that needles as
+// long as the haystack come up and the searches' compare of long needles
+// runs), the needle, then the haystack.
 //
 // Invariants (h, n the lengths, s the start, l the length):
 // - FindFrom: -1 for s < 0; s for an empty needle when s <= h, else -1;
@@ -99,6 +101,11 @@ WideString ReadText(vornelix::fuzz::FuzzInput &input, size_t count, bool raw) {
   return text;
 }
 
+size_t ReadNeedleLength(vornelix::fuzz::FuzzInput &input) {
+  const uint8_t byte = input.Byte();
+  return byte < 0xF0 ? byte % 16 : input.U16();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -107,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const bool raw_text = (mode & 1) != 0;
   const int32_t start = ReadNumber(input, (mode & 2) != 0);
   const int32_t length = ReadNumber(input, (mode & 4) != 0);
-  const WideString needle = ReadText(input, input.Byte() % 16, raw_text);
+  const WideString needle = ReadText(input, ReadNeedleLength(input), raw_text);
   const WideString haystack = ReadText(input, input.remaining(), raw_text);
 
   const int32_t found = vornelix::search::FindFrom(haystack, needle, start);

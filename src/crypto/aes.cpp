@@ -14,6 +14,8 @@
 
 #include <cstring>
 
+#include "common/wipe.h"
+
 namespace vornelix::crypto {
 namespace {
 
@@ -229,15 +231,6 @@ inline void InvMixPairs(uint64_t &r01, uint64_t &r23) {
   MixPairs(r01, r23);
 }
 
-// Rotates a row left by `places` columns: new column c is old column
-// (c + places) mod 4.
-inline void RotateRow(uint8_t *row, unsigned places) {
-  const uint8_t old[4] = {row[0], row[1], row[2], row[3]};
-  for (unsigned c = 0; c < 4; ++c) {
-    row[c] = old[(c + places) % 4];
-  }
-}
-
 } // namespace
 
 AES::AES(const uint8_t *key) {
@@ -246,7 +239,11 @@ AES::AES(const uint8_t *key) {
   KeyExpansion(key, RoundKeys);
 }
 
-AES::~AES() = default;
+// The round keys give the key back (round key 0 is the key itself), so
+// they do not outlive the object; the S-boxes are public.
+AES::~AES() {
+  Wipe(RoundKeys, sizeof RoundKeys);
+}
 
 void AES::KeyExpansion(const uint8_t *key,
                        RoundKey (&round_keys)[Nr + 1]) const {
@@ -324,18 +321,6 @@ uint8_t *AES::InvCipher(uint8_t *block) const {
   SubShiftStore<2, 2>(box, Low(r23), RoundKeys[0], block);
   SubShiftStore<3, 1>(box, High(r23), RoundKeys[0], block);
   return block;
-}
-
-void AES::ShiftRows(uint8_t *state) {
-  for (unsigned row = 1; row < 4; ++row) {
-    RotateRow(state + 4 * row, row);
-  }
-}
-
-void AES::InvShiftRows(uint8_t *state) {
-  for (unsigned row = 1; row < 4; ++row) {
-    RotateRow(state + 4 * row, 4 - row);
-  }
 }
 
 void AES::MixColumns(uint8_t *state) {

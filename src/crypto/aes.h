@@ -10,6 +10,8 @@
 //   last, so the block never holds an intermediate value.
 // - Nothing fails and nothing is checked: the caller guarantees 16 readable
 //   key bytes and 16 readable and writable bytes per block.
+// - The object holds no copy of the key block, and its destructor clears
+//   the round keys. The caller clears its own key block.
 // - A built object never changes. It may be used from several threads at
 //   once; objects share nothing.
 //
@@ -44,6 +46,7 @@ public:
 
   // Copies both S-boxes into the object and expands the 16 bytes at `key`.
   explicit AES(const uint8_t *key);
+  // Clears the round keys, which give the key back.
   virtual ~AES();
 
   // An object is fixed at construction; a new key needs a new object.
@@ -61,11 +64,9 @@ public:
   // `row` of the key-schedule word w[4 * round + col].
   const RoundKey &ExpandedKey(size_t round) const { return RoundKeys[round]; }
 
-  // The round transformations on a 16-byte state held row by row, in place.
-  // Cipher and InvCipher use the same arithmetic on the state kept in
-  // registers; these are the byte-array forms of it.
-  static void ShiftRows(uint8_t *state);
-  static void InvShiftRows(uint8_t *state);
+  // The column mixes on a 16-byte state held row by row, in place. Cipher
+  // and InvCipher share their arithmetic on the state kept in registers;
+  // these are its byte-array forms, which tests hold to FIPS-197.
   static void MixColumns(uint8_t *state);
   static void InvMixColumns(uint8_t *state);
 

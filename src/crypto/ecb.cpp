@@ -1,23 +1,42 @@
 // ECB string encryption: one buffer per call, padded or decoded once, then
-// transformed block by block in place.
+// transformed block by block in place. The key block is cleared as soon as
+// the round keys are made from it, the round keys by the AES object's
+// destructor, and every buffer that held the plaintext before it is
+// released (the strings clear theirs themselves).
 #include "crypto/ecb.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
+#include "common/heap.h"
+#include "common/wipe.h"
 #include "crypto/aes.h"
 #include "crypto/base64.h"
 
 namespace vornelix::crypto {
 namespace {
 
-// The 16-byte AES key: the key's bytes, then zeros, for a key CheckKey
-// accepts.
-void MakeKeyBlock(const ByteString &key, uint8_t (&block)[kAesKeySize]) {
-  std::memset(block, 0, sizeof block);
-  std::memcpy(block, key.data(), key.size());
-}
+// The cipher for the 16-byte AES key: the key's bytes, then zeros, for a
+// key CheckKey accepts. The key block lives only while the round keys are
+// made from it.
+class KeyedAes {
+public:
+  explicit KeyedAes(const ByteString &key) : aes_(Block(key, block_)) {
+    Wipe(block_, sizeof block_);
+  }
+  const AES *operator->() const { return &aes_; }
+
+private:
+  static const uint8_t *Block(const ByteString &key,
+                              uint8_t (&block)[kAesKeySize]) {
+    std::memset(block, 0, sizeof block);
+    std::memcpy(block, key.data(), key.size());
+    return block;
+  }
+
+  uint8_t block_[kAesKeySize];
+  const AES aes_;
+};
 
 // The full PKCS#7 rule for the last block: p bytes of value p, 1 to 16.
 bool PaddedInFull(const uint8_t *data, size_t count) {
@@ -48,8 +67,6 @@ Result<ByteString> EncryptEcbBase64(const ByteString &plaintext,
   if (const Error key_error = CheckKey(key); key_error != Error::kNone) {
     return Refusal<ByteString>(key_error, key.size());
   }
-  uint8_t key_block[kAesKeySize];
-  MakeKeyBlock(key, key_block);
   const size_t length = plaintext.size();
   const size_t pad = kAesBlockSize - length % kAesBlockSize;
   if (length > UINT32_MAX - pad) {
@@ -68,10 +85,10 @@ Result<ByteString> EncryptEcbBase64(const ByteString &plaintext,
     return Refusal<ByteString>(Error::kOutOfMemory);
   }
 
-  const AES aes(key_block);
+  const KeyedAes aes(key);
   uint8_t *data = message.mutable_data();
   for (size_t offset = 0; offset < padded; offset += kAesBlockSize) {
-    aes.Cipher(data + offset);
+    aes->Cipher(data + offset);
   }
   Result<ByteString> text;
   text.value = Base64Encode(data, static_cast<uint32_t>(padded));
@@ -87,13 +104,11 @@ Result<ByteString> DecryptEcbBase64(const ByteString &base64,
   if (const Error key_error = CheckKey(key); key_error != Error::kNone) {
     return Refusal<ByteString>(key_error, key.size());
   }
-  uint8_t key_block[kAesKeySize];
-  MakeKeyBlock(key, key_block);
   const size_t text_length = base64.size();
   if (text_length == 0) {
     return Refusal<ByteString>(Error::kCipherBlocks, 0);
   }
-  uint8_t *buffer = static_cast<uint8_t *>(std::malloc(text_length));
+  auto *buffer = static_cast<uint8_t *>(heap::Allocate(text_length));
   if (buffer == nullptr) {
     return Refusal<ByteString>(Error::kOutOfMemory);
   }
@@ -106,13 +121,13 @@ Result<ByteString> DecryptEcbBase64(const ByteString &base64,
   // foreign character: no encryption produced it, and decrypting the whole
   // blocks before the break would pass a fragment off as the plaintext.
   if (text_length % 4 != 0 || count == 0 || count % kAesBlockSize != 0) {
-    std::free(buffer);
+    heap::Release(buffer, text_length); // cipher text only: nothing to clear
     return decoded.ok() ? Refusal<ByteString>(Error::kCipherBlocks, count)
                         : Refusal<ByteString>(decoded.error, decoded.position);
   }
-  const AES aes(key_block);
+  const KeyedAes aes(key);
   for (size_t offset = 0; offset < count; offset += kAesBlockSize) {
-    aes.InvCipher(buffer + offset);
+    aes->InvCipher(buffer + offset);
   }
   // Only the last byte decides, as PKCS#7 padding is not verified: a
   // wrong key is not detected in the value, by design of the format; the
@@ -130,7 +145,7 @@ Result<ByteString> DecryptEcbBase64(const ByteString &base64,
     plaintext.error = Error::kBadPadding;
     plaintext.position = count;
   }
-  std::free(buffer);
+  heap::WipeAndRelease(buffer, text_length);
   return plaintext;
 }
 

@@ -1,8 +1,9 @@
 #include "plugin/ansi_frame.h"
 
-#include <cstdlib>
 #include <cstring>
 
+#include "common/heap.h"
+#include "common/wipe.h"
 #include "platform/platform.h"
 #include "plugin/export_table.h"
 #include "plugin/stay_loaded.h"
@@ -19,7 +20,8 @@ size_t BoundedLength(const char *text, size_t cap) {
 }
 
 // The two conversions of the ANSI code page, through a scratch buffer of
-// the measured size; "" for an empty input or when memory runs out.
+// the measured size, cleared before release as it held the text; "" for an
+// empty input or when memory runs out.
 WideString AnsiToText(const ByteString &bytes) {
   const int32_t count = static_cast<int32_t>(bytes.size());
   const int32_t needed = platform::AnsiToWide(bytes.data(), count, nullptr, 0);
@@ -27,15 +29,15 @@ WideString AnsiToText(const ByteString &bytes) {
   if (needed <= 0) {
     return text;
   }
-  auto *units = static_cast<char16_t *>(
-      std::malloc(static_cast<size_t>(needed) * sizeof(char16_t)));
+  const size_t scratch = static_cast<size_t>(needed) * sizeof(char16_t);
+  auto *units = static_cast<char16_t *>(heap::Allocate(scratch));
   if (units != nullptr) {
     const int32_t written =
         platform::AnsiToWide(bytes.data(), count, units, needed);
     if (written > 0) {
       text.Append(units, static_cast<size_t>(written));
     }
-    std::free(units);
+    heap::WipeAndRelease(units, scratch);
   }
   return text;
 }
@@ -47,15 +49,15 @@ ByteString TextToAnsi(const WideString &text) {
   if (needed <= 0) {
     return bytes;
   }
-  auto *buffer =
-      static_cast<uint8_t *>(std::malloc(static_cast<size_t>(needed)));
+  const size_t scratch = static_cast<size_t>(needed);
+  auto *buffer = static_cast<uint8_t *>(heap::Allocate(scratch));
   if (buffer != nullptr) {
     const int32_t written =
         platform::WideToAnsi(text.data(), count, buffer, needed);
     if (written > 0) {
       bytes.Append(buffer, static_cast<size_t>(written));
     }
-    std::free(buffer);
+    heap::WipeAndRelease(buffer, scratch);
   }
   return bytes;
 }
@@ -94,6 +96,8 @@ AnsiFrame::AnsiFrame(int32_t string_size, AnsiStackNode **stack_top,
 }
 
 AnsiFrame::~AnsiFrame() {
+  // Each pop zeroes the buffer first, so only the last text is left in it.
+  Wipe(work_, held_);
   platform::FreeNode(work_);
 }
 
@@ -110,9 +114,16 @@ ByteString AnsiFrame::PopBounded(int32_t bound) {
   const size_t kept = AnsiCutLength(
       reinterpret_cast<const uint8_t *>(top->text), available, limit);
   std::memcpy(work_, top->text, kept);
+  held_ = kept;
+  // The bytes the length scan read; the node holds at least these.
+  Wipe(top->text, available);
   *stack_top_ = top->next;
   platform::FreeNode(top);
-  return ByteString(work_, kept);
+  ByteString bytes(work_, kept);
+  if (bytes.empty() && kept != 0) {
+    short_of_memory_ = true;
+  }
+  return bytes;
 }
 
 ByteString AnsiFrame::PopNative() {
@@ -120,7 +131,13 @@ ByteString AnsiFrame::PopNative() {
 }
 
 WideString AnsiFrame::PopText() {
-  return AnsiToText(PopNative());
+  const ByteString bytes = PopNative();
+  WideString text = AnsiToText(bytes);
+  // Every non-empty byte string reads as some text, so "" means no memory.
+  if (text.empty() && !bytes.empty()) {
+    short_of_memory_ = true;
+  }
+  return text;
 }
 
 int32_t AnsiFrame::PopNumber() {
@@ -139,6 +156,10 @@ int32_t AnsiFrame::PopNumber() {
 }
 
 void AnsiFrame::PushNative(const ByteString &bytes) {
+  PushBytes(bytes.data(), bytes.size());
+}
+
+void AnsiFrame::PushBytes(const uint8_t *bytes, size_t count) {
   if (stack_top_ == nullptr) {
     return;
   }
@@ -150,10 +171,10 @@ void AnsiFrame::PushNative(const ByteString &bytes) {
     return;
   }
   const size_t length =
-      BoundedLength(reinterpret_cast<const char *>(bytes.data()), bytes.size());
-  const size_t kept = AnsiCutLength(bytes.data(), length,
-                                    static_cast<size_t>(string_size_) - 1);
-  std::memcpy(node->text, bytes.data(), kept);
+      BoundedLength(reinterpret_cast<const char *>(bytes), count);
+  const size_t kept =
+      AnsiCutLength(bytes, length, static_cast<size_t>(string_size_) - 1);
+  std::memcpy(node->text, bytes, kept);
   node->next = *stack_top_;
   *stack_top_ = node;
 }
@@ -169,11 +190,13 @@ void AnsiFrame::PushText(const WideString &text) {
 void AnsiFrame::PushNumber(int32_t value) {
   char16_t text[platform::kDecimalBufferUnits];
   const int32_t length = platform::FormatDecimal(text, value);
-  ByteString bytes;
+  // Digits and "-" are ASCII in every ANSI code page. On the stack, so that
+  // a number is never lost to memory.
+  uint8_t bytes[platform::kDecimalBufferUnits];
   for (int32_t i = 0; i < length; ++i) {
-    bytes.Append(static_cast<uint8_t>(text[i]));
+    bytes[i] = static_cast<uint8_t>(text[i]);
   }
-  PushNative(bytes);
+  PushBytes(bytes, static_cast<size_t>(length));
 }
 
 } // namespace vornelix::plugin

@@ -6,7 +6,8 @@
 //
 // A node is a link followed by `string size` bytes of text; nodes of our
 // own are sizeof(AnsiStackNode) + string size bytes, zero-filled, from the
-// installer's allocator, and every popped node is freed by us.
+// installer's allocator, and every popped node is freed by us, what was
+// read of it cleared first, as is the work buffer.
 //
 // Every string popped or pushed is cut to string size - 1 bytes, and one
 // byte shorter where the cut would split a two-byte character of the ANSI
@@ -64,13 +65,20 @@ public:
   void PushNative(const ByteString &bytes);
   void PushNumber(int32_t value);
 
+  // As CallFrame::short_of_memory: an argument's copy or reading could not
+  // be allocated.
+  bool short_of_memory() const { return short_of_memory_; }
+
 private:
   // Pops into the zeroed work buffer, at most bound - 1 bytes.
   ByteString PopBounded(int32_t bound);
+  void PushBytes(const uint8_t *bytes, size_t count);
 
   int32_t string_size_ = 0;
   AnsiStackNode **stack_top_ = nullptr;
   uint8_t *work_ = nullptr;
+  size_t held_ = 0; // bytes of the last text popped into work_
+  bool short_of_memory_ = false;
 };
 
 } // namespace vornelix::plugin

@@ -8,7 +8,16 @@
 //   void PushText(const WideString &);  the result, from UTF-16 text
 //   void PushNative(const NativeString &);
 //   void PushNumber(int32_t);           the result as decimal text
+//   bool short_of_memory() const;       an argument was lost to memory
 //   using NativeString = ...;           WideString or ByteString
+//
+// Out of memory, each export pushes its failure result: "" from the five
+// text exports and substr, -1 from the two finds. An argument lost to
+// memory would otherwise be read as a missing one, and a missing key
+// passes the text through unencrypted. (The text exports need no check of
+// their own: "" in gives "" out, and their work gives "" when it runs out.)
+// The frame's own rules stand beside this: no work buffer raises the error
+// flag, and a result whose node cannot be had is dropped.
 //
 // The searches work on the frame's own strings, so that a frame of byte
 // strings searches its bytes; everything else goes through UTF-16 text.
@@ -51,14 +60,16 @@ template <typename Frame>
 [[gnu::always_inline]] inline void RunAesEcb128Encrypt(Frame &frame) {
   const WideString text = frame.PopText();
   const WideString key = frame.PopText();
-  frame.PushText(EncryptText(text, key));
+  frame.PushText(frame.short_of_memory() ? WideString()
+                                         : EncryptText(text, key));
 }
 
 template <typename Frame>
 [[gnu::always_inline]] inline void RunAesEcb128Decrypt(Frame &frame) {
   const WideString base64 = frame.PopText();
   const WideString key = frame.PopText();
-  frame.PushText(DecryptText(base64, key));
+  frame.PushText(frame.short_of_memory() ? WideString()
+                                         : DecryptText(base64, key));
 }
 
 template <typename Frame>
@@ -66,7 +77,9 @@ template <typename Frame>
   const typename Frame::NativeString haystack = frame.PopNative();
   const typename Frame::NativeString needle = frame.PopNative();
   const int32_t start = frame.PopNumber();
-  frame.PushNumber(search::FindFrom(haystack, needle, start));
+  frame.PushNumber(frame.short_of_memory()
+                       ? search::kNotFound
+                       : search::FindFrom(haystack, needle, start));
 }
 
 template <typename Frame>
@@ -74,7 +87,9 @@ template <typename Frame>
   const typename Frame::NativeString haystack = frame.PopNative();
   const typename Frame::NativeString needle = frame.PopNative();
   const int32_t start = frame.PopNumber();
-  frame.PushNumber(search::FindLastFrom(haystack, needle, start));
+  frame.PushNumber(frame.short_of_memory()
+                       ? search::kNotFound
+                       : search::FindLastFrom(haystack, needle, start));
 }
 
 template <typename Frame>
@@ -82,7 +97,9 @@ template <typename Frame>
   const typename Frame::NativeString text = frame.PopNative();
   const int32_t start = frame.PopNumber();
   const int32_t length = frame.PopNumber();
-  frame.PushNative(search::Substring(text, start, length));
+  frame.PushNative(frame.short_of_memory()
+                       ? typename Frame::NativeString()
+                       : search::Substring(text, start, length));
 }
 
 // Every body for one frame type, in the order of kExportTable.

@@ -11,18 +11,26 @@ using Transform = Result<ByteString> (*)(const ByteString &,
                                          const ByteString &);
 
 // Every failure below is the documented "": each routine's value is empty
-// when it refuses, and the reason is the command-line tool's to tell.
+// when it refuses, and the reason is the command-line tool's to tell. The
+// key's and the text's bytes are strings, which clear themselves.
 WideString RunWithKey(const WideString &data, const WideString &key,
                       Transform transform) {
-  const ByteString data_bytes = encoding::WideToGbk(data).value;
-  const ByteString key_bytes = encoding::WideToGbk(key).value;
+  const Result<ByteString> data_bytes = encoding::WideToGbk(data);
+  const Result<ByteString> key_bytes = encoding::WideToGbk(key);
+  // Bytes lost to memory are not bytes the text lacks: an empty data would
+  // be encrypted, an empty key would pass the text through in clear.
+  if (data_bytes.error == Error::kOutOfMemory ||
+      key_bytes.error == Error::kOutOfMemory) {
+    return WideString();
+  }
   // No key bytes (an empty or missing key, or one that has no code page 936
   // form): the data goes back as it came, after its trip through the code
   // page, untouched by the cipher.
-  if (key_bytes.empty()) {
-    return encoding::GbkToWide(data_bytes).value;
+  if (key_bytes.value.empty()) {
+    return encoding::GbkToWide(data_bytes.value).value;
   }
-  return encoding::GbkToWide(transform(data_bytes, key_bytes).value).value;
+  return encoding::GbkToWide(transform(data_bytes.value, key_bytes.value).value)
+      .value;
 }
 
 } // namespace
@@ -34,8 +42,7 @@ WideString RunWithKey(const WideString &data, const WideString &key,
 // expression.
 
 WideString Utf8CarrierOf(const WideString &text) {
-  const ByteString utf8 =
-      encoding::AnsiToUtf8(encoding::WideToGbk(text).value);
+  const ByteString utf8 = encoding::AnsiToUtf8(encoding::WideToGbk(text).value);
   return encoding::GbkToWide(utf8).value;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/wipe.h"
 #include "platform/platform.h"
 #include "plugin/export_table.h"
 #include "plugin/stay_loaded.h"
@@ -60,6 +61,8 @@ void PopString(char16_t *buffer, int32_t max_length) {
   int32_t bound = max_length != 0 ? max_length : g_string_size;
   if (bound >= 1) {
     platform::CopyBounded(buffer, top->text, bound);
+    // The units the copy read; the node holds at least these.
+    Wipe(top->text, WideString::LengthOf(buffer) * sizeof(char16_t));
   }
   *g_stack_top = top->next;
   platform::FreeNode(top);
@@ -131,13 +134,21 @@ CallFrame::CallFrame(int32_t string_size, StackNode **stack_top,
 }
 
 CallFrame::~CallFrame() {
+  // Each pop zeroes the buffer first, so only the last text is left in it.
+  Wipe(work_, held_ * sizeof(char16_t));
   platform::FreeNode(work_);
 }
 
 WideString CallFrame::PopText() {
   std::memset(work_, 0, static_cast<size_t>(units_) * sizeof(char16_t));
   PopString(work_, units_);
-  return WideString::FromBounded(work_, static_cast<size_t>(units_));
+  // PopString leaves the buffer terminated within its units.
+  held_ = WideString::LengthOf(work_);
+  WideString text(work_, held_);
+  if (text.empty() && work_[0] != 0) {
+    short_of_memory_ = true;
+  }
+  return text;
 }
 
 int32_t CallFrame::PopNumber() {

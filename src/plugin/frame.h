@@ -7,7 +7,9 @@
 // A node is a link followed by NUL-terminated UTF-16 text; nodes of our own
 // are sizeof(StackNode) + string size units long, as the installer makes
 // its own, zero-filled, from the installer's allocator, and every popped
-// node is freed by us, the installer's included.
+// node is freed by us, the installer's included. What a call read (the
+// text of each popped node, the work buffer) is cleared before it is
+// freed, since an argument may be a key or a plaintext.
 //
 // Calls must not overlap: the string size and stack-top cell of the current
 // call are recorded process-wide.
@@ -66,7 +68,8 @@ public:
 
   // Pops a string argument through the zeroed work buffer, cut to string
   // size - 1 units; a missing one is the empty string, never the previous
-  // argument.
+  // argument. One whose copy cannot be allocated is empty too, and marks
+  // the frame short of memory.
   WideString PopText();
   // The same string in the frame's own units: here they are UTF-16 already.
   NativeString PopNative() { return PopText(); }
@@ -81,9 +84,15 @@ public:
   // Pushes the decimal text of `value` ("-1" for the index not found).
   void PushNumber(int32_t value);
 
+  // Whether an argument was lost because its copy could not be allocated:
+  // the body then pushes its failure result rather than work on "".
+  bool short_of_memory() const { return short_of_memory_; }
+
 private:
   char16_t *work_ = nullptr;
   int32_t units_ = 0;
+  size_t held_ = 0; // units of the last text popped into work_
+  bool short_of_memory_ = false;
 };
 
 } // namespace vornelix::plugin

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/basic_string.h"
+#include "support/test_heap.h"
 
 namespace vornelix {
 namespace {
@@ -55,6 +56,53 @@ TEST(BasicString, ResizeKeepsTheUnitsAndTheTerminator) {
   EXPECT_TRUE(text.Append(u'd'));
   EXPECT_TRUE(text == Letters(4));
 }
+
+// Sizes past what a count of bytes can carry fail before anything is read
+// or allocated, and leave the string as it was.
+TEST(BasicString, RefusesSizesBeyondItsLimit) {
+  ByteString bytes(reinterpret_cast<const uint8_t *>("ab"), 2);
+  // Unknown to the compiler, which would otherwise warn of the copy that
+  // the check keeps from happening.
+  volatile size_t huge = SIZE_MAX - 1;
+  EXPECT_FALSE(bytes.Append(bytes.data(), huge));
+  EXPECT_FALSE(bytes.Reserve(SIZE_MAX / 2));
+  WideString units(u"ab", 2);
+  EXPECT_FALSE(units.Reserve(SIZE_MAX / 4));
+  EXPECT_TRUE(bytes == ByteString(reinterpret_cast<const uint8_t *>("ab"), 2));
+  EXPECT_TRUE(units == WideString(u"ab", 2));
+}
+
+#if !defined(_WIN32)
+// Every block a string gives back, as it grows, shrinks or goes, is
+// cleared first: a realloc would hand back the old block of a moved string
+// with its units still in it.
+TEST(BasicString, ClearsEveryBlockItGivesBack) {
+  test::TestHeap heap;
+  const std::vector<uint8_t> secret = {'k', 0, 'e', 0, 'y', 0, '!', 0};
+  heap.Watch({secret});
+  {
+    WideString text(u"key!", 4);
+    for (int round = 0; round < 10; ++round) {
+      ASSERT_TRUE(text.Append(text.data(), text.size())); // moves the block
+    }
+    ASSERT_TRUE(text.Reserve(text.size() * 4));
+    text.ShrinkToFit();
+    WideString copy = text;
+    copy = WideString(u"key!", 4);
+  }
+  heap.StopWatching();
+  EXPECT_GE(heap.searched(), 12u);
+  for (const std::string &found : heap.found()) {
+    ADD_FAILURE() << found;
+  }
+  // A failed growth keeps the string as it was.
+  WideString text(u"key!", 4);
+  heap.Restart(1);
+  EXPECT_FALSE(text.Reserve(100));
+  heap.Restart(0);
+  EXPECT_TRUE(text == WideString(u"key!", 4));
+}
+#endif
 
 } // namespace
 } // namespace vornelix

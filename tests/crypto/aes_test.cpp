@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "crypto/bytes.h"
@@ -118,6 +119,30 @@ void ReferenceMixColumns(const uint8_t *in, uint8_t *out, bool inverse) {
 // by the transformation it is in. ShiftRows has no step of its own in the
 // rounds (it is folded into their table lookups), which the published
 // vectors prove.
+// The round keys give the key back (round key 0 is the key itself), so the
+// destructor clears them: the storage the object leaves holds them no more.
+// Without a clear the optimiser may drop, the stores into an object that
+// is going away would be dead.
+TEST(AesTest, DestructorClearsTheRoundKeys) {
+  const std::vector<uint8_t> key = Hex("2b7e151628aed2a6abf7158809cf4f3c");
+  alignas(AES) unsigned char storage[sizeof(AES)];
+  const AES *aes = new (storage) AES(key.data());
+  const auto *first =
+      reinterpret_cast<const unsigned char *>(&aes->ExpandedKey(0));
+  const size_t offset = static_cast<size_t>(first - storage);
+  const size_t bytes = (Nr + 1) * sizeof(AES::RoundKey);
+  ASSERT_LE(offset + bytes, sizeof storage);
+  size_t nonzero = 0;
+  for (size_t i = 0; i < bytes; ++i) {
+    nonzero += storage[offset + i] != 0;
+  }
+  ASSERT_GT(nonzero, bytes / 2) << "the round keys were never there";
+  aes->~AES();
+  for (size_t i = 0; i < bytes; ++i) {
+    EXPECT_EQ(storage[offset + i], 0) << "round-key byte " << i;
+  }
+}
+
 TEST(AesTest, MixColumnsMatchesTheFormulas) {
   // FIPS-197 Appendix B, round 1: the state after ShiftRows and after
   // MixColumns, written column by column as there and turned into the

@@ -45,6 +45,8 @@ TEST(WideToGbk, KnownTexts) {
       {Concat(Repeat(0x4E2D, 3000), Units({0x0080})), "", kNoForm, 3000},
       {Units({0x0080}), "", kNoForm, 0},                 // no form at all
       {Units({u'a', 0, 0x4E2D}), "61", Error::kNone, 0}, // stops at the NUL
+      // A NUL inside the first four-unit word of a longer text.
+      {Units({u'a', u'b', 0, u'c', u'd', u'e'}), "61 62", Error::kNone, 0},
       {Units({u'a', 0, 0xD800}), "61", Error::kNone, 0}, // and reads no further
       {WideString(), "", Error::kNone, 0},
   };

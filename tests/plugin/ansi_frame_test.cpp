@@ -174,6 +174,12 @@ TEST_F(AnsiFrameTest, WorkBufferThatCannotBeHadRaisesErrorFlagAndKeepsStack) {
   stack.Call(&ProbeExport);
   EXPECT_TRUE(stack.error_flag());
   EXPECT_EQ(stack.Pop(), B("a"));
+  // The test stack itself: a node it cannot have is refused, an empty
+  // stack pops "".
+  platform::host::FailNodeAllocations(0, 1);
+  EXPECT_FALSE(stack.Push(B("b")));
+  EXPECT_EQ(stack.Depth(), 0u);
+  EXPECT_EQ(stack.Pop(), B(""));
 #endif
 }
 

@@ -1,5 +1,7 @@
-// The three searches through their exports: the order of the pops, numbers
-// as text both ways, and the documented results for H = "hello".
+// The exports through a stack: for the three searches the order of the
+// pops, numbers as text both ways, and the documented results for
+// H = "hello"; for the other five one good and one refused call each (their
+// subsystems' tests hold the detail).
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -96,6 +98,34 @@ TEST(SearchExportsTest, AnswerTheDocumentedCases) {
        {u"\U0001F600ab", u"1", u"2"},
        u"\xDE00"
        u"a"},
+  };
+  int index = 0;
+  for (const ExportCase &c : cases) {
+    EXPECT_EQ(CallWith(c.function, c.arguments), W(c.pushed))
+        << "case " << index;
+    ++index;
+  }
+}
+
+// The texts stay ASCII where the ANSI code page takes part (GbkToUtf8 and
+// Utf8ToGbk), so that the rows hold under 1252 and 936 alike.
+// The cipher text (key "key" zero-filled to 16 bytes):
+//   printf 'text' |
+//     openssl enc -aes-128-ecb -K 6b657900000000000000000000000000 -base64
+TEST(TextExportsTest, OneGoodAndOneRefusedCallEach) {
+  const ExportCase cases[] = {
+      {&GbkToUtf8, {u"Setup 1.0"}, u"Setup 1.0"},
+      {&GbkToUtf8, {u"a\xD800"}, u""}, // a lone surrogate has no GBK form
+      {&Utf8ToGbk, {u"Setup 1.0"}, u"Setup 1.0"},
+      {&Utf8ToGbk, {u"\xDFFF"}, u""},
+      {&UrlEncode, {u"a b\u4E2D&"}, u"a+b%d6%d0%26"},
+      {&UrlEncode, {u"\u20AC\xD800"}, u""},
+      {&AES_ECB_128_Encrypt, {u"text", u"key"}, u"FeNmNzY3EvwuaZuclbdTkw=="},
+      // 17 key bytes are refused, never shortened.
+      {&AES_ECB_128_Encrypt, {u"text", u"0123456789abcdefg"}, u""},
+      {&AES_ECB_128_Decrypt, {u"FeNmNzY3EvwuaZuclbdTkw==", u"key"}, u"text"},
+      // Not a multiple of four characters: no encryption wrote it.
+      {&AES_ECB_128_Decrypt, {u"FeNmNzY3EvwuaZuclbdTkw=", u"key"}, u""},
   };
   int index = 0;
   for (const ExportCase &c : cases) {

@@ -142,6 +142,16 @@ TEST_F(FrameTest, WorkBufferAllocationFailureRaisesErrorFlag) {
   EXPECT_EQ(stack.Pop(), W(u"a"));
 }
 
+// The test stack itself: a node it cannot have is refused, an empty stack
+// pops "".
+TEST_F(FrameTest, TestStackRefusesANodeItCannotHave) {
+  InstallerStack stack;
+  platform::host::FailNodeAllocations(0, 1);
+  EXPECT_FALSE(stack.Push(u"a"));
+  EXPECT_EQ(stack.Depth(), 0u);
+  EXPECT_EQ(stack.Pop(), W(u""));
+}
+
 TEST_F(FrameTest, ResultNodeThatCannotBeAllocatedIsDroppedQuietly) {
   InstallerStack stack;
   stack.Push(u"sentinel");

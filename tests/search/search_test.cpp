@@ -68,6 +68,37 @@ TEST(SearchTest, AgreesWithTheReferenceOnEveryStart) {
   }
 }
 
+// Needles whose first and last units match at a start but whose middle
+// does not, at every place in the middle, for lengths on both sides of
+// where the compare turns from words of four units to the library's memcmp
+// (a middle of 32 units, needles of 34 and more), and up to a needle as
+// long as the haystack.
+TEST(SearchTest, LongNeedlesAndMismatchesInTheirMiddle) {
+  const size_t lengths[] = {3, 5, 6, 9, 33, 34, 35, 36, 40, 64, 200, 1023};
+  for (size_t n : lengths) {
+    WideString needle = W(u"a");
+    needle.Append(Repeat(u'b', n - 2).data(), n - 2);
+    needle.Append(u'a');
+    for (size_t wrong = 1; wrong + 1 < n; ++wrong) {
+      WideString miss = needle;
+      miss.mutable_data()[wrong] = u'c';
+      // A near miss, then the needle itself, then a tail shorter than it.
+      WideString h = miss;
+      h.Append(needle.data(), needle.size());
+      h.Append(u"ab", 2);
+      ASSERT_EQ(FindFrom(h, needle, 0), static_cast<int32_t>(n))
+          << "needle of " << n << ", wrong unit " << wrong;
+      ASSERT_EQ(FindLastFrom(h, needle, 0), static_cast<int32_t>(n))
+          << "needle of " << n << ", wrong unit " << wrong;
+      ASSERT_EQ(FindFrom(miss, needle, 0), kNotFound) << n << "/" << wrong;
+      ASSERT_EQ(FindLastFrom(miss, needle, 0), kNotFound) << n << "/" << wrong;
+    }
+    // The whole haystack is the needle.
+    EXPECT_EQ(FindFrom(needle, needle, 0), 0) << n;
+    EXPECT_EQ(FindLastFrom(needle, needle, 0), 0) << n;
+  }
+}
+
 TEST(SearchTest, ExtremeStartsNeitherOverflowNorMatch) {
   const WideString h = W(u"hello");
   EXPECT_EQ(FindFrom(h, W(u"o"), INT32_MAX), kNotFound);

@@ -1,4 +1,6 @@
-// Host-only control of the node allocator, for tests.
+// Host-only control of the node allocator, for tests. Every allocation,
+// nodes and the library's own blocks alike, also goes through the hooks of
+// common/heap.h.
 #pragma once
 
 namespace vornelix::platform::host {
