@@ -96,8 +96,10 @@ AnsiFrame::AnsiFrame(int32_t string_size, AnsiStackNode **stack_top,
 }
 
 AnsiFrame::~AnsiFrame() {
-  // Each pop zeroes the buffer first, so only the last text is left in it.
-  Wipe(work_, held_);
+  if (secret_) {
+    // Each pop zeroes the buffer first, so only the last text is left in it.
+    Wipe(work_, held_);
+  }
   platform::FreeNode(work_);
 }
 
@@ -115,8 +117,10 @@ ByteString AnsiFrame::PopBounded(int32_t bound) {
       reinterpret_cast<const uint8_t *>(top->text), available, limit);
   std::memcpy(work_, top->text, kept);
   held_ = kept;
-  // The bytes the length scan read; the node holds at least these.
-  Wipe(top->text, available);
+  if (secret_) {
+    // The bytes the length scan read; the node holds at least these.
+    Wipe(top->text, available);
+  }
   *stack_top_ = top->next;
   platform::FreeNode(top);
   ByteString bytes(work_, kept);

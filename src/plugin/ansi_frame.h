@@ -69,6 +69,10 @@ public:
   // be allocated.
   bool short_of_memory() const { return short_of_memory_; }
 
+  // As CallFrame::KeepSecret: the nodes and the buffers that held a secret
+  // are cleared before they are freed.
+  void KeepSecret() { secret_ = true; }
+
 private:
   // Pops into the zeroed work buffer, at most bound - 1 bytes.
   ByteString PopBounded(int32_t bound);
@@ -79,6 +83,7 @@ private:
   uint8_t *work_ = nullptr;
   size_t held_ = 0; // bytes of the last text popped into work_
   bool short_of_memory_ = false;
+  bool secret_ = false;
 };
 
 } // namespace vornelix::plugin

@@ -9,6 +9,8 @@
 //   void PushNative(const NativeString &);
 //   void PushNumber(int32_t);           the result as decimal text
 //   bool short_of_memory() const;       an argument was lost to memory
+//   void KeepSecret();                  what is popped from here on is a
+//                                       secret: clear its buffers after use
 //   using NativeString = ...;           WideString or ByteString
 //
 // Out of memory, each export pushes its failure result: "" from the five
@@ -58,6 +60,7 @@ template <typename Frame>
 
 template <typename Frame>
 [[gnu::always_inline]] inline void RunAesEcb128Encrypt(Frame &frame) {
+  frame.KeepSecret();
   const WideString text = frame.PopText();
   const WideString key = frame.PopText();
   frame.PushText(frame.short_of_memory() ? WideString()
@@ -66,6 +69,7 @@ template <typename Frame>
 
 template <typename Frame>
 [[gnu::always_inline]] inline void RunAesEcb128Decrypt(Frame &frame) {
+  frame.KeepSecret();
   const WideString base64 = frame.PopText();
   const WideString key = frame.PopText();
   frame.PushText(frame.short_of_memory() ? WideString()

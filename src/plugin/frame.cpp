@@ -52,8 +52,9 @@ int32_t ToSigned(uint32_t value) {
 
 // Copies the top string into `buffer` (at most bound - 1 units, always
 // terminated; the bound is `max_length`, or the string size when 0) and
-// frees its node. With no stack or an empty stack the buffer is untouched.
-void PopString(char16_t *buffer, int32_t max_length) {
+// frees its node, clearing what it held of a secret (`wipe`) first. With no
+// stack or an empty stack the buffer is untouched.
+void PopString(char16_t *buffer, int32_t max_length, bool wipe) {
   if (g_stack_top == nullptr || *g_stack_top == nullptr) {
     return;
   }
@@ -61,8 +62,10 @@ void PopString(char16_t *buffer, int32_t max_length) {
   int32_t bound = max_length != 0 ? max_length : g_string_size;
   if (bound >= 1) {
     platform::CopyBounded(buffer, top->text, bound);
-    // The units the copy read; the node holds at least these.
-    Wipe(top->text, WideString::LengthOf(buffer) * sizeof(char16_t));
+    if (wipe) {
+      // The units the copy read; the node holds at least these.
+      Wipe(top->text, WideString::LengthOf(buffer) * sizeof(char16_t));
+    }
   }
   *g_stack_top = top->next;
   platform::FreeNode(top);
@@ -134,14 +137,16 @@ CallFrame::CallFrame(int32_t string_size, StackNode **stack_top,
 }
 
 CallFrame::~CallFrame() {
-  // Each pop zeroes the buffer first, so only the last text is left in it.
-  Wipe(work_, held_ * sizeof(char16_t));
+  if (secret_) {
+    // Each pop zeroes the buffer first, so only the last text is left in it.
+    Wipe(work_, held_ * sizeof(char16_t));
+  }
   platform::FreeNode(work_);
 }
 
 WideString CallFrame::PopText() {
   std::memset(work_, 0, static_cast<size_t>(units_) * sizeof(char16_t));
-  PopString(work_, units_);
+  PopString(work_, units_, secret_);
   // PopString leaves the buffer terminated within its units.
   held_ = WideString::LengthOf(work_);
   WideString text(work_, held_);
@@ -156,7 +161,7 @@ int32_t CallFrame::PopNumber() {
     return 0;
   }
   char16_t number[kNumberBufferUnits] = {};
-  PopString(number, kNumberBufferUnits);
+  PopString(number, kNumberBufferUnits, false);
   return ParseNumber(number);
 }
 

@@ -88,11 +88,16 @@ public:
   // the body then pushes its failure result rather than work on "".
   bool short_of_memory() const { return short_of_memory_; }
 
+  // From here on the texts are secrets (a key, a plaintext): the nodes they
+  // came in and the work buffer are cleared before they are freed.
+  void KeepSecret() { secret_ = true; }
+
 private:
   char16_t *work_ = nullptr;
   int32_t units_ = 0;
   size_t held_ = 0; // units of the last text popped into work_
   bool short_of_memory_ = false;
+  bool secret_ = false;
 };
 
 } // namespace vornelix::plugin

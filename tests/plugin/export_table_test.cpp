@@ -40,6 +40,7 @@ public:
   void PushNative(const NativeString &) { log_ += ">s"; }
   void PushNumber(int32_t) { log_ += ">#"; }
   bool short_of_memory() const { return false; }
+  void KeepSecret() {}
 
   const std::string &log() const { return log_; }
 
