@@ -61,12 +61,11 @@ bool WorkBufferPossible(int32_t string_size) {
 }
 
 int32_t ReadStringSize(FuzzInput &input) {
-  static const int32_t kCommon[] = {1,   2,   3,   4,    5,    8,    16,   17,
-                                    24,  25,  44,  45,   64,   127,  128,  129,
+  static const int32_t kCommon[] = {1,   2,    3,    4,    5,    8,    16,  17,
+                                    24,  25,   44,   45,   64,   127,  128, 129,
                                     256, 1023, 1024, 1025, 4096, 8192, 9000};
-  static const int32_t kFailing[] = {0,           -1,         -2,
-                                     INT32_MIN,   0x40000000, 0x40000001,
-                                     0x7FFFFFFE,  INT32_MAX};
+  static const int32_t kFailing[] = {
+      0, -1, -2, INT32_MIN, 0x40000000, 0x40000001, 0x7FFFFFFE, INT32_MAX};
   const uint8_t kind = input.Byte();
   if (kind < 160) {
     return kCommon[kind % (sizeof kCommon / sizeof kCommon[0])];
@@ -97,10 +96,11 @@ WideString ReadText(FuzzInput &input) {
   case 1: // raw UTF-16: CJK, surrogates, anything
     return input.Units(input.Byte());
   case 2: { // long texts around the string-size limits
-    static const char16_t kUnits[] = {u'a', u'0', u' ', u'%', 0x4E2D, 0xD800,
-                                      0x20AC, u'='};
+    static const char16_t kUnits[] = {u'a',   u'0',   u' ',   u'%',
+                                      0x4E2D, 0xD800, 0x20AC, u'='};
     const uint8_t pick = input.Byte();
-    const char16_t unit = pick < 0xF0 ? kUnits[pick % 8] : static_cast<char16_t>(input.U16());
+    const char16_t unit =
+        pick < 0xF0 ? kUnits[pick % 8] : static_cast<char16_t>(input.U16());
     const std::vector<char16_t> units(input.U16() % 20001, unit);
     return WideString(units.data(), units.size());
   }
@@ -120,8 +120,10 @@ WideString ReadText(FuzzInput &input) {
 }
 
 WideString Cut(const WideString &text, int32_t string_size) {
-  const size_t limit = string_size > 0 ? static_cast<size_t>(string_size) - 1 : 0;
-  return WideString::FromBounded(text.data(), text.size() < limit ? text.size() : limit);
+  const size_t limit =
+      string_size > 0 ? static_cast<size_t>(string_size) - 1 : 0;
+  return WideString::FromBounded(text.data(),
+                                 text.size() < limit ? text.size() : limit);
 }
 
 WideString Decimal(int32_t value) {
@@ -171,11 +173,17 @@ struct Expectation {
 
 const Expectation kExpectations[] = {
     {"GbkToUtf8",
-     [](const Arguments &a) { return vornelix::plugin::Utf8CarrierOf(a.texts[0]); }},
+     [](const Arguments &a) {
+       return vornelix::plugin::Utf8CarrierOf(a.texts[0]);
+     }},
     {"Utf8ToGbk",
-     [](const Arguments &a) { return vornelix::plugin::TextOfUtf8Carrier(a.texts[0]); }},
+     [](const Arguments &a) {
+       return vornelix::plugin::TextOfUtf8Carrier(a.texts[0]);
+     }},
     {"UrlEncode",
-     [](const Arguments &a) { return vornelix::plugin::PercentEncodeText(a.texts[0]); }},
+     [](const Arguments &a) {
+       return vornelix::plugin::PercentEncodeText(a.texts[0]);
+     }},
     {"AES_ECB_128_Encrypt",
      [](const Arguments &a) {
        return vornelix::plugin::EncryptText(a.texts[0], a.texts[1]);
@@ -186,15 +194,18 @@ const Expectation kExpectations[] = {
      }},
     {"FindCharPos",
      [](const Arguments &a) {
-       return Decimal(vornelix::search::FindFrom(a.texts[0], a.texts[1], a.numbers[2]));
+       return Decimal(
+           vornelix::search::FindFrom(a.texts[0], a.texts[1], a.numbers[2]));
      }},
     {"rFindCharPos",
      [](const Arguments &a) {
-       return Decimal(vornelix::search::FindLastFrom(a.texts[0], a.texts[1], a.numbers[2]));
+       return Decimal(vornelix::search::FindLastFrom(a.texts[0], a.texts[1],
+                                                     a.numbers[2]));
      }},
     {"substr",
      [](const Arguments &a) {
-       return vornelix::search::Substring(a.texts[0], a.numbers[1], a.numbers[2]);
+       return vornelix::search::Substring(a.texts[0], a.numbers[1],
+                                          a.numbers[2]);
      }},
 };
 
@@ -221,9 +232,9 @@ struct Case {
 // A node's bytes as the stack allocated them, to prove them untouched.
 std::vector<uint8_t> Snapshot(const StackNode *node, int32_t node_size) {
   const auto *bytes = reinterpret_cast<const uint8_t *>(node);
-  return std::vector<uint8_t>(
-      bytes, bytes + vornelix::plugin::kNodeTextOffset +
-                 static_cast<size_t>(node_size) * sizeof(char16_t));
+  return std::vector<uint8_t>(bytes, bytes + vornelix::plugin::kNodeTextOffset +
+                                         static_cast<size_t>(node_size) *
+                                             sizeof(char16_t));
 }
 
 void CheckCall(const vornelix::plugin::ExportEntry &entry, const Case &c) {
@@ -235,7 +246,8 @@ void CheckCall(const vornelix::plugin::ExportEntry &entry, const Case &c) {
   std::vector<const StackNode *> nodes;
   std::vector<std::vector<uint8_t>> before;
   std::vector<WideString> stored;
-  for (const StackNode *node = stack.Top(); node != nullptr; node = node->next) {
+  for (const StackNode *node = stack.Top(); node != nullptr;
+       node = node->next) {
     nodes.push_back(node);
     before.push_back(Snapshot(node, c.node_size));
     stored.push_back(WideString::FromTerminated(node->text));
@@ -272,12 +284,14 @@ void CheckCall(const vornelix::plugin::ExportEntry &entry, const Case &c) {
     pushed = c.staged == Staged::kResultNode ? 0 : 1;
   }
   VX_FUZZ_CHECK(stack.Depth() == depth - popped + pushed,
-                "%s, string size %d, depth %zu: depth %zu after the call", entry.name,
-                c.call_size, depth, stack.Depth());
+                "%s, string size %d, depth %zu: depth %zu after the call",
+                entry.name, c.call_size, depth, stack.Depth());
   const StackNode *below = popped < depth ? nodes[popped] : nullptr;
   const StackNode *first_kept = pushed == 1 ? stack.Top()->next : stack.Top();
-  VX_FUZZ_CHECK(first_kept == below, "%s, string size %d: the result does not lie on "
-                "the node below the arguments", entry.name, c.call_size);
+  VX_FUZZ_CHECK(first_kept == below,
+                "%s, string size %d: the result does not lie on "
+                "the node below the arguments",
+                entry.name, c.call_size);
   size_t k = popped;
   for (const StackNode *node = below; node != nullptr; node = node->next, ++k) {
     VX_FUZZ_CHECK(node == nodes[k] && Snapshot(node, c.node_size) == before[k],
@@ -295,15 +309,16 @@ void CheckCall(const vornelix::plugin::ExportEntry &entry, const Case &c) {
   while (length < static_cast<size_t>(c.call_size) && text[length] != 0) {
     ++length;
   }
-  VX_FUZZ_CHECK(length < static_cast<size_t>(c.call_size),
-                "%s, string size %d: result not terminated within the string size",
-                entry.name, c.call_size);
+  VX_FUZZ_CHECK(
+      length < static_cast<size_t>(c.call_size),
+      "%s, string size %d: result not terminated within the string size",
+      entry.name, c.call_size);
   const WideString result(text, length);
   const Arguments arguments(*entry.facts, stored, c.call_size);
   const WideString expected = Cut(expectation.work(arguments), c.call_size);
-  VX_FUZZ_CHECK(result == expected, "%s, string size %d: result [%s], expected [%s]",
-                entry.name, c.call_size, Units(result).c_str(),
-                Units(expected).c_str());
+  VX_FUZZ_CHECK(result == expected,
+                "%s, string size %d: result [%s], expected [%s]", entry.name,
+                c.call_size, Units(result).c_str(), Units(expected).c_str());
 }
 
 } // namespace
@@ -336,7 +351,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (size_t i = 0; i < depth; ++i) {
       c.texts.push_back(ReadText(input));
     }
-    for (const vornelix::plugin::ExportEntry &entry : vornelix::plugin::kExports) {
+    for (const vornelix::plugin::ExportEntry &entry :
+         vornelix::plugin::kExports) {
       CheckCall(entry, c);
     }
   } while (!input.empty());

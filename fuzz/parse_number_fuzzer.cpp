@@ -16,8 +16,8 @@
 
 #include "common/basic_string.h"
 #include "fuzz_input.h"
-#include "plugin/frame.h"
 #include "platform/platform.h"
+#include "plugin/frame.h"
 
 namespace {
 
@@ -101,8 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   const int32_t parsed = vornelix::plugin::ParseNumber(text.data());
   const int32_t expected = ReferenceParse(text);
-  VX_FUZZ_CHECK(parsed == expected, "text %s: %d, expected %d", Units(text).c_str(),
-                parsed, expected);
+  VX_FUZZ_CHECK(parsed == expected, "text %s: %d, expected %d",
+                Units(text).c_str(), parsed, expected);
 
   // Through a stack of our own nodes: only the first 127 units reach the
   // parser, one node goes, and an empty stack reads 0.
@@ -118,11 +118,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     VX_FUZZ_CHECK(frame.ok(), "no work buffer");
     const WideString head(text.data(), text.size() < 127 ? text.size() : 127);
     const int32_t popped = frame.PopNumber();
-    VX_FUZZ_CHECK(popped == ReferenceParse(head), "text %s: popped %d, expected %d",
-                  Units(text).c_str(), popped, ReferenceParse(head));
+    VX_FUZZ_CHECK(popped == ReferenceParse(head),
+                  "text %s: popped %d, expected %d", Units(text).c_str(),
+                  popped, ReferenceParse(head));
     VX_FUZZ_CHECK(cell == below, "PopNumber did not pop exactly one node");
     VX_FUZZ_CHECK(frame.PopNumber() == 5 && cell == nullptr, "second pop");
-    VX_FUZZ_CHECK(frame.PopNumber() == 0 && cell == nullptr, "pop from empty stack");
+    VX_FUZZ_CHECK(frame.PopNumber() == 0 && cell == nullptr,
+                  "pop from empty stack");
   }
   VX_FUZZ_CHECK(flags.exec_error == 0, "error flag raised");
   return 0;

@@ -56,8 +56,8 @@ int32_t ReferenceFind(const WideString &haystack, const WideString &needle,
   return -1;
 }
 
-int32_t ReferenceReverseFind(const WideString &haystack, const WideString &needle,
-                             int32_t start) {
+int32_t ReferenceReverseFind(const WideString &haystack,
+                             const WideString &needle, int32_t start) {
   const int64_t h = static_cast<int64_t>(haystack.size());
   const int64_t from = start <= 0 || start > h ? h : start;
   for (int64_t i = from; i >= 0; --i) {
@@ -68,7 +68,8 @@ int32_t ReferenceReverseFind(const WideString &haystack, const WideString &needl
   return -1;
 }
 
-WideString ReferenceSubstr(const WideString &text, int32_t start, int32_t length) {
+WideString ReferenceSubstr(const WideString &text, int32_t start,
+                           int32_t length) {
   WideString piece;
   int64_t taken = 0;
   for (int64_t i = start < 0 ? 0 : start; i < static_cast<int64_t>(text.size());
@@ -123,11 +124,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 Units(haystack).c_str(), Units(needle).c_str(), start, found,
                 expected);
 
-  const int32_t rfound = vornelix::search::FindLastFrom(haystack, needle, start);
+  const int32_t rfound =
+      vornelix::search::FindLastFrom(haystack, needle, start);
   const int32_t rexpected = ReferenceReverseFind(haystack, needle, start);
-  VX_FUZZ_CHECK(rfound == rexpected, "FindLastFrom [%s] [%s] %d: %d, expected %d",
-                Units(haystack).c_str(), Units(needle).c_str(), start, rfound,
-                rexpected);
+  VX_FUZZ_CHECK(
+      rfound == rexpected, "FindLastFrom [%s] [%s] %d: %d, expected %d",
+      Units(haystack).c_str(), Units(needle).c_str(), start, rfound, rexpected);
 
   const WideString piece = vornelix::search::Substring(haystack, start, length);
   const WideString rpiece = ReferenceSubstr(haystack, start, length);

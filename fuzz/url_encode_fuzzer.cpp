@@ -24,7 +24,8 @@ ByteString ReferenceEncode(const ByteString &input) {
   for (size_t i = 0; i < input.size() && input[i] != 0; ++i) {
     const uint8_t b = input[i];
     const bool stays = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') ||
-                       (b >= '0' && b <= '9') || b == '-' || b == '_' || b == '.';
+                       (b >= '0' && b <= '9') || b == '-' || b == '_' ||
+                       b == '.';
     if (stays) {
       out.Append(b);
     } else if (b == ' ' || (b >= 0x09 && b <= 0x0D)) {
@@ -44,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const ByteString input(data, size);
   const ByteString encoded = vornelix::encoding::UrlEncodeBytes(input);
   const ByteString expected = ReferenceEncode(input);
-  VX_FUZZ_CHECK(encoded == expected, "bytes %s: %s, expected %s", Hex(input).c_str(),
-                Hex(encoded).c_str(), Hex(expected).c_str());
+  VX_FUZZ_CHECK(encoded == expected, "bytes %s: %s, expected %s",
+                Hex(input).c_str(), Hex(encoded).c_str(),
+                Hex(expected).c_str());
   return 0;
 }

@@ -27,7 +27,7 @@ bool MatchesAt(const ByteString &haystack, const ByteString &needle,
 } // namespace
 
 int32_t FindFrom(const ByteString &haystack, const ByteString &needle,
-                    int32_t start) {
+                 int32_t start) {
   const int32_t h = LengthOf(haystack);
   const int32_t n = LengthOf(needle);
   if (start < 0 || start > h) {

@@ -19,7 +19,7 @@
 namespace vornelix::search {
 
 int32_t FindFrom(const ByteString &haystack, const ByteString &needle,
-                    int32_t start);
+                 int32_t start);
 int32_t FindLastFrom(const ByteString &haystack, const ByteString &needle,
                      int32_t start);
 // Cuts bytes exactly as StrCpy does, with no regard to characters: a piece

@@ -209,7 +209,8 @@ TEST(EcbTest, EarlyStopOnABlockBoundaryDecryptsWhatCameBefore) {
   const ByteString plaintext = AsciiBytes("0123456789abcde\x01 and more text");
   const std::string valid = Text(EncryptEcbBase64(plaintext, key).value);
   const std::string cut = valid.substr(0, 22) + "==" + valid.substr(24);
-  const Result<ByteString> plain = DecryptEcbBase64(AsciiBytes(cut.c_str()), key);
+  const Result<ByteString> plain =
+      DecryptEcbBase64(AsciiBytes(cut.c_str()), key);
   EXPECT_EQ(Text(plain.value), "0123456789abcde");
   // The value, and what the strict form says of the text.
   EXPECT_EQ(plain.error, Error::kBase64PadInside);
@@ -257,8 +258,8 @@ TEST(EcbTest, OnlyTheLastByteDecidesWhatIsDropped) {
 
 TEST(EcbTest, EqualBlocksGiveEqualCipherBlocks) {
   const ByteString plaintext = AsciiBytes("0123456789abcdef"
-                                     "XYZXYZXYZXYZXYZX"
-                                     "0123456789abcdef");
+                                          "XYZXYZXYZXYZXYZX"
+                                          "0123456789abcdef");
   const ByteString cipher =
       DecodeAll(EncryptEcbBase64(plaintext, AsciiBytes("k")).value);
   ASSERT_EQ(cipher.size(), 64u);

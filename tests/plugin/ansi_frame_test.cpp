@@ -194,8 +194,10 @@ TEST_F(AnsiFrameTest, CutsToStringSizeMinusOneBytesWithoutSplittingCharacters) {
   } rows[] = {
       {"a character across the cut", Concat(six, HexBytes("D6 D0")), six,
        Concat(six, HexBytes("D6"))},
-      {"a character just before the cut", Concat(B("abcde"), HexBytes("D6 D0 41")),
-       Concat(B("abcde"), HexBytes("D6 D0")), Concat(B("abcde"), HexBytes("D6 D0"))},
+      {"a character just before the cut",
+       Concat(B("abcde"), HexBytes("D6 D0 41")),
+       Concat(B("abcde"), HexBytes("D6 D0")),
+       Concat(B("abcde"), HexBytes("D6 D0"))},
       {"a lead byte alone at the end", Concat(six, HexBytes("D6")),
        Concat(six, HexBytes("D6")), Concat(six, HexBytes("D6"))},
       {"two characters after an odd start",
@@ -203,7 +205,8 @@ TEST_F(AnsiFrameTest, CutsToStringSizeMinusOneBytesWithoutSplittingCharacters) {
        Concat(B("a"), HexBytes("D6 D0 CE C4 D6 D0")),
        Concat(B("a"), HexBytes("D6 D0 CE C4 D6 D0"))},
       {"a second byte at the cut", Concat(B("abcde"), HexBytes("81 5C 5C")),
-       Concat(B("abcde"), HexBytes("81 5C")), Concat(B("abcde"), HexBytes("81 5C"))},
+       Concat(B("abcde"), HexBytes("81 5C")),
+       Concat(B("abcde"), HexBytes("81 5C"))},
   };
   for (const auto &row : rows) {
     // The pop: an installer with longer strings than the size it passes.
@@ -220,8 +223,8 @@ TEST_F(AnsiFrameTest, CutsToStringSizeMinusOneBytesWithoutSplittingCharacters) {
   stack.Push(HexBytes("D6 D0 D6 D0"));
   stack.Push(B("abcdefghijk"));
   stack.Call(&ProbeExport, 16);
-  EXPECT_EQ(stack.Pop(),
-            Concat(B("abcdefghijk|"), HexBytes(cp936() ? "D6 D0" : "D6 D0 D6")));
+  EXPECT_EQ(stack.Pop(), Concat(B("abcdefghijk|"),
+                                HexBytes(cp936() ? "D6 D0" : "D6 D0 D6")));
 
   // The same through PushText: "b" and 600 times U+4E2D fill string size
   // 1024 with "b" and 511 characters; at 1023 the 511th would be split.

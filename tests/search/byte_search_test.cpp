@@ -129,8 +129,8 @@ TEST(ByteSearchTest, MatchesStartOnlyWhereCharactersStart) {
   for (const auto &row : rows) {
     const ByteString h = HexBytes(row.haystack);
     const ByteString n = HexBytes(row.needle);
-    const int32_t got = row.reverse ? FindLastFrom(h, n, row.start)
-                                    : FindFrom(h, n, row.start);
+    const int32_t got =
+        row.reverse ? FindLastFrom(h, n, row.start) : FindFrom(h, n, row.start);
     EXPECT_EQ(got, code_page == 936 ? row.at936 : row.at1252) << row.label;
   }
 }

@@ -25,8 +25,8 @@
 // The loader knows the plug-in only through its exports and the installer's
 // stack layout, which it builds itself with GlobalAlloc, as the installer
 // does; of the library it reads only the export table's constants.
-#include <windows.h>
 #include <psapi.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,11 +50,16 @@ using vornelix::test::installer::NodeOf;
 FARPROC g_exports[kExportCount];
 
 template <typename Char> ExportOf<Char> ExportAt(size_t index) {
-  return reinterpret_cast<ExportOf<Char>>(reinterpret_cast<void *>(g_exports[index]));
+  return reinterpret_cast<ExportOf<Char>>(
+      reinterpret_cast<void *>(g_exports[index]));
 }
 
-void CopyBounded(wchar_t *to, const wchar_t *from, int bound) { lstrcpynW(to, from, bound); }
-void CopyBounded(char *to, const char *from, int bound) { lstrcpynA(to, from, bound); }
+void CopyBounded(wchar_t *to, const wchar_t *from, int bound) {
+  lstrcpynW(to, from, bound);
+}
+void CopyBounded(char *to, const char *from, int bound) {
+  lstrcpynA(to, from, bound);
+}
 
 template <typename Char> std::basic_string<Char> Ascii(const char *text) {
   return std::basic_string<Char>(text, text + std::strlen(text));
@@ -86,8 +91,8 @@ public:
   }
 
   void Push(const Text &text) {
-    auto *node = static_cast<Node *>(
-        GlobalAlloc(GPTR, sizeof(Node *) + static_cast<size_t>(size_) * sizeof(Char)));
+    auto *node = static_cast<Node *>(GlobalAlloc(
+        GPTR, sizeof(Node *) + static_cast<size_t>(size_) * sizeof(Char)));
     if (node == nullptr) {
       std::fprintf(stderr, "GlobalAlloc failed\n");
       std::exit(2);
@@ -143,11 +148,13 @@ std::wstring Repeat(const std::wstring &unit, size_t count) {
 }
 
 std::vector<Case> MakeCases(int string_size) {
-  const std::wstring big_a = Repeat(L"a", static_cast<size_t>(string_size) + 100);
+  const std::wstring big_a =
+      Repeat(L"a", static_cast<size_t>(string_size) + 100);
   const std::wstring cut_a = Repeat(L"a", static_cast<size_t>(string_size) - 1);
   const std::wstring tildes = Repeat(L"~", static_cast<size_t>(string_size));
-  const std::wstring encoded = Repeat(L"%7e", static_cast<size_t>(string_size))
-                                   .substr(0, static_cast<size_t>(string_size) - 1);
+  const std::wstring encoded =
+      Repeat(L"%7e", static_cast<size_t>(string_size))
+          .substr(0, static_cast<size_t>(string_size) - 1);
   const std::wstring lone(1, static_cast<wchar_t>(0xD800));
   const std::wstring hangul(1, static_cast<wchar_t>(0xAC00));
   const std::wstring zhong(1, static_cast<wchar_t>(0x4E2D));
@@ -176,12 +183,24 @@ std::vector<Case> MakeCases(int string_size) {
       {"Utf8ToGbk", {L"abc"}, true, L"abc"},
       {"UrlEncode", {L"a b/c"}, true, L"a+b%2fc"},
       {"UrlEncode", {zhong}, true, L"%d6%d0"},
-      {"AES_ECB_128_Encrypt", {L"hello", L"key"}, true, L"XicFC1nIif7p+VMTclm/aw=="},
-      {"AES_ECB_128_Decrypt", {L"XicFC1nIif7p+VMTclm/aw==", L"key"}, true, L"hello"},
+      {"AES_ECB_128_Encrypt",
+       {L"hello", L"key"},
+       true,
+       L"XicFC1nIif7p+VMTclm/aw=="},
+      {"AES_ECB_128_Decrypt",
+       {L"XicFC1nIif7p+VMTclm/aw==", L"key"},
+       true,
+       L"hello"},
       {"AES_ECB_128_Encrypt", {L"", L"k"}, true, L"ky8bHpGJU2uTimtnZm1AMQ=="},
       {"AES_ECB_128_Decrypt", {L"ky8bHpGJU2uTimtnZm1AMQ==", L"k"}, true, L""},
-      {"AES_ECB_128_Encrypt", {zhongwen, miyao}, true, L"t6PSmmjfSs36Aj2vFvG0sA=="},
-      {"AES_ECB_128_Decrypt", {L"t6PSmmjfSs36Aj2vFvG0sA==", miyao}, true, zhongwen},
+      {"AES_ECB_128_Encrypt",
+       {zhongwen, miyao},
+       true,
+       L"t6PSmmjfSs36Aj2vFvG0sA=="},
+      {"AES_ECB_128_Decrypt",
+       {L"t6PSmmjfSs36Aj2vFvG0sA==", miyao},
+       true,
+       zhongwen},
       {"FindCharPos", {L"hello", L"l", L"3"}, true, L"3"},
       {"FindCharPos", {L"hello", L"L", L""}, true, L"-1"},
       {"rFindCharPos", {L"hello", L"l", L"2"}, true, L"2"},
@@ -211,10 +230,11 @@ struct Totals {
 };
 
 template <typename Char>
-void Fail(Totals &totals, const char *what, const CaseOf<Char> &c, int string_size) {
+void Fail(Totals &totals, const char *what, const CaseOf<Char> &c,
+          int string_size) {
   if (++totals.failures <= 20) {
-    std::fprintf(stderr, "FAIL %s: %s with %zu arguments at string size %d\n", what,
-                 c.name, c.args.size(), string_size);
+    std::fprintf(stderr, "FAIL %s: %s with %zu arguments at string size %d\n",
+                 what, c.name, c.args.size(), string_size);
   }
 }
 
@@ -246,11 +266,13 @@ bool ToAnsi(const std::wstring &text, std::string *bytes) {
     return true;
   }
   const int length = static_cast<int>(text.size());
-  const int needed =
-      WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+  const int needed = WideCharToMultiByte(CP_ACP, 0, text.data(), length,
+                                         nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<size_t>(needed), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.data(), length, &out[0], needed, nullptr, nullptr);
-  const int back = MultiByteToWideChar(CP_ACP, 0, out.data(), needed, nullptr, 0);
+  WideCharToMultiByte(CP_ACP, 0, text.data(), length, &out[0], needed, nullptr,
+                      nullptr);
+  const int back =
+      MultiByteToWideChar(CP_ACP, 0, out.data(), needed, nullptr, 0);
   std::wstring again(static_cast<size_t>(back), L'\0');
   MultiByteToWideChar(CP_ACP, 0, out.data(), needed, &again[0], back);
   if (again != text) {
@@ -262,7 +284,8 @@ bool ToAnsi(const std::wstring &text, std::string *bytes) {
 
 // The ANSI plug-in's cases from the Unicode ones; `left_out` counts those
 // whose arguments the code page cannot hold.
-std::vector<CaseOf<char>> ToAnsiCases(const std::vector<Case> &cases, int *left_out) {
+std::vector<CaseOf<char>> ToAnsiCases(const std::vector<Case> &cases,
+                                      int *left_out) {
   std::vector<CaseOf<char>> ansi;
   for (const Case &c : cases) {
     CaseOf<char> a{c.name, {}, c.sentinel, ""};
@@ -287,8 +310,8 @@ std::vector<CaseOf<char>> ToAnsiCases(const std::vector<Case> &cases, int *left_
 // Calls `c` with a stack of nodes made for `node_size` and the call's
 // `string_size`, which may be one that allows no work buffer.
 template <typename Char>
-void RunCase(const CaseOf<Char> &c, int node_size, int string_size, bool null_cell,
-             Totals &totals) {
+void RunCase(const CaseOf<Char> &c, int node_size, int string_size,
+             bool null_cell, Totals &totals) {
   static Char variables[25 * 8192];
   ExecutionFlags flags = {};
   ExtraParameters extra = {};
@@ -305,10 +328,12 @@ void RunCase(const CaseOf<Char> &c, int node_size, int string_size, bool null_ce
   const int depth = stack.Depth();
 
   ExportAt<Char>(ExportIndex(c.name))(nullptr, string_size, variables,
-                                      null_cell ? nullptr : stack.Cell(), &extra);
+                                      null_cell ? nullptr : stack.Cell(),
+                                      &extra);
   ++totals.calls;
 
-  const bool no_buffer = string_size < 1 || string_size > vornelix::plugin::kMaxStringSize;
+  const bool no_buffer =
+      string_size < 1 || string_size > vornelix::plugin::kMaxStringSize;
   if ((flags.exec_error != 0) != no_buffer) {
     Fail(totals, "error flag", c, string_size);
   }
@@ -319,7 +344,8 @@ void RunCase(const CaseOf<Char> &c, int node_size, int string_size, bool null_ce
     return;
   }
   if (stack.Depth() != (c.sentinel ? 2 : 1) || stack.Top()->next != below) {
-    Fail(totals, "result not alone on the node below the arguments", c, string_size);
+    Fail(totals, "result not alone on the node below the arguments", c,
+         string_size);
     return;
   }
   if (stack.Pop() != Cut(c.expected, string_size)) {
@@ -335,7 +361,8 @@ void RunCase(const CaseOf<Char> &c, int node_size, int string_size, bool null_ce
 template <typename Char> void RunRoundTrip(int string_size, Totals &totals) {
   // 4 * ceil((16 * floor(L / 16) + 16) / 3) characters must stay below S.
   size_t length = 0;
-  while (4 * ((16 * ((length + 1) / 16) + 16 + 2) / 3) < static_cast<size_t>(string_size)) {
+  while (4 * ((16 * ((length + 1) / 16) + 16 + 2) / 3) <
+         static_cast<size_t>(string_size)) {
     ++length;
   }
   const std::basic_string<Char> text(length, static_cast<Char>('x'));
@@ -346,16 +373,17 @@ template <typename Char> void RunRoundTrip(int string_size, Totals &totals) {
   Stack<Char> stack(string_size);
   stack.Push(Ascii<Char>("key"));
   stack.Push(text);
-  ExportAt<Char>(ExportIndex("AES_ECB_128_Encrypt"))(nullptr, string_size, variables,
-                                                     stack.Cell(), &extra);
+  ExportAt<Char>(ExportIndex("AES_ECB_128_Encrypt"))(
+      nullptr, string_size, variables, stack.Cell(), &extra);
   const std::basic_string<Char> cipher = stack.Pop();
   stack.Push(Ascii<Char>("key"));
   stack.Push(cipher);
-  ExportAt<Char>(ExportIndex("AES_ECB_128_Decrypt"))(nullptr, string_size, variables,
-                                                     stack.Cell(), &extra);
+  ExportAt<Char>(ExportIndex("AES_ECB_128_Decrypt"))(
+      nullptr, string_size, variables, stack.Cell(), &extra);
   totals.calls += 2;
   if (stack.Pop() != text || stack.Depth() != 0 || flags.exec_error != 0) {
-    const CaseOf<Char> c{"AES_ECB_128_Encrypt then AES_ECB_128_Decrypt", {}, true, {}};
+    const CaseOf<Char> c{
+        "AES_ECB_128_Encrypt then AES_ECB_128_Decrypt", {}, true, {}};
     Fail(totals, "round trip", c, string_size);
   }
 }
@@ -391,12 +419,12 @@ Memory Measure() {
   return memory;
 }
 
-
 // The calls, round after round, until `wanted` are made; prints the memory
 // at every tenth and keeps the first of those as the baseline.
 template <typename Char>
-void Soak(const std::vector<CaseOf<Char>> (&cases)[3], const std::vector<CaseOf<Char>> &tiny,
-          long long wanted, Totals &totals, Memory &baseline) {
+void Soak(const std::vector<CaseOf<Char>> (&cases)[3],
+          const std::vector<CaseOf<Char>> &tiny, long long wanted,
+          Totals &totals, Memory &baseline) {
   // Normal sizes (the two the installer is built with, and a small one),
   // the smallest, and sizes that allow no work buffer.
   const int sizes[] = {1024, 8192, 64};
@@ -424,10 +452,13 @@ void Soak(const std::vector<CaseOf<Char>> (&cases)[3], const std::vector<CaseOf<
         baseline = now; // after a tenth of the calls: warmed up
         measured = true;
       }
-      if (now.heap_bytes > peak.heap_bytes) peak.heap_bytes = now.heap_bytes;
-      if (now.private_bytes > peak.private_bytes) peak.private_bytes = now.private_bytes;
-      std::printf("%9lld calls: heap %zu bytes in use, private %zu bytes\n", totals.calls,
-                  static_cast<size_t>(now.heap_bytes), static_cast<size_t>(now.private_bytes));
+      if (now.heap_bytes > peak.heap_bytes)
+        peak.heap_bytes = now.heap_bytes;
+      if (now.private_bytes > peak.private_bytes)
+        peak.private_bytes = now.private_bytes;
+      std::printf("%9lld calls: heap %zu bytes in use, private %zu bytes\n",
+                  totals.calls, static_cast<size_t>(now.heap_bytes),
+                  static_cast<size_t>(now.private_bytes));
       std::fflush(stdout);
       next_check += wanted / 10;
     }
@@ -443,13 +474,15 @@ int main(int argc, char **argv) {
     ++argv;
   }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s [--ansi] PATH\\TO\\Vornelix.dll [CALLS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--ansi] PATH\\TO\\Vornelix.dll [CALLS]\n",
+                 argv[0]);
     return 2;
   }
   const long long wanted = argc > 2 ? std::atoll(argv[2]) : 1000000;
   HMODULE library = LoadLibraryA(argv[1]);
   if (library == nullptr) {
-    std::fprintf(stderr, "cannot load %s (error %lu)\n", argv[1], GetLastError());
+    std::fprintf(stderr, "cannot load %s (error %lu)\n", argv[1],
+                 GetLastError());
     return 2;
   }
   for (size_t i = 0; i < kExportCount; ++i) {
@@ -486,15 +519,17 @@ int main(int argc, char **argv) {
       ansi_cases[s] = ToAnsiCases(cases[s], &left_out);
     }
     const std::vector<CaseOf<char>> ansi_tiny = ToAnsiCases(tiny, &left_out);
-    std::printf("ANSI code page %u: %zu of %zu cases, the rest have arguments it cannot hold\n",
+    std::printf("ANSI code page %u: %zu of %zu cases, the rest have arguments "
+                "it cannot hold\n",
                 GetACP(), ansi_cases[0].size(), cases[0].size());
     Soak(ansi_cases, ansi_tiny, wanted, totals, baseline);
   } else {
     Soak(cases, tiny, wanted, totals, baseline);
   }
   const Memory end = Measure();
-  std::printf("%9lld calls: heap %zu bytes in use, private %zu bytes (end)\n", totals.calls,
-              static_cast<size_t>(end.heap_bytes), static_cast<size_t>(end.private_bytes));
+  std::printf("%9lld calls: heap %zu bytes in use, private %zu bytes (end)\n",
+              totals.calls, static_cast<size_t>(end.heap_bytes),
+              static_cast<size_t>(end.private_bytes));
 
   // Slack for the allocators' own bookkeeping; a leak of one node per
   // thousand calls would exceed it many times over.
@@ -503,7 +538,8 @@ int main(int argc, char **argv) {
   bool grew = false;
   if (end.heap_bytes > baseline.heap_bytes + heap_slack) {
     std::fprintf(stderr, "FAIL heap grew from %zu to %zu bytes\n",
-                 static_cast<size_t>(baseline.heap_bytes), static_cast<size_t>(end.heap_bytes));
+                 static_cast<size_t>(baseline.heap_bytes),
+                 static_cast<size_t>(end.heap_bytes));
     grew = true;
   }
   if (end.private_bytes > baseline.private_bytes + private_slack) {
@@ -513,7 +549,7 @@ int main(int argc, char **argv) {
     grew = true;
   }
   FreeLibrary(library);
-  std::printf("%lld calls, %lld failures, memory %s\n", totals.calls, totals.failures,
-              grew ? "GREW" : "flat");
+  std::printf("%lld calls, %lld failures, memory %s\n", totals.calls,
+              totals.failures, grew ? "GREW" : "flat");
   return totals.failures == 0 && !grew ? 0 : 1;
 }

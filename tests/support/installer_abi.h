@@ -38,9 +38,8 @@ struct ExtraParameters {
 // Every export: parent window, string size, the variables, the stack's top
 // cell, the extra parameters.
 template <typename Char>
-using ExportOf = void(__cdecl *)(void *window, int string_size,
-                                 Char *variables, NodeOf<Char> **stack,
-                                 ExtraParameters *extra);
+using ExportOf = void(__cdecl *)(void *window, int string_size, Char *variables,
+                                 NodeOf<Char> **stack, ExtraParameters *extra);
 using Export = ExportOf<wchar_t>;
 
 } // namespace vornelix::test::installer
