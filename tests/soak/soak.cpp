@@ -25,8 +25,9 @@
 // The loader knows the plug-in only through its exports and the installer's
 // stack layout, which it builds itself with GlobalAlloc, as the installer
 // does; of the library it reads only the export table's constants.
-#include <psapi.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
