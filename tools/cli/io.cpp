@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "errors.h"
+#include "secret.h"
 #include "system.h"
 
 namespace vornelix::cli {
@@ -32,12 +33,22 @@ void PrintLine(const std::string &kind, const std::string &message) {
   (void)WriteStream(stderr, prefix + kind + message + "\n");
 }
 
+// The input may be a key or a plaintext: the chunk, and each smaller
+// string that `out` outgrows, are cleared before they are let go.
 void ReadAll(std::FILE *file, std::string &out) {
   char chunk[1 << 16];
   size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    if (out.size() + got > out.capacity()) {
+      std::string larger;
+      larger.reserve(2 * (out.size() + got));
+      larger.append(out);
+      WipeString(&out);
+      out.swap(larger);
+    }
     out.append(chunk, got);
   }
+  Wipe(chunk, sizeof chunk);
 }
 
 } // namespace
