@@ -80,10 +80,17 @@ void MakeKeyBlock(const ByteString &key, uint8_t (&block)[crypto::kAesKeySize]) 
   std::memcpy(block, key.data(), key.size());
 }
 
-// Eight ASCII bytes, none of them NUL.
-bool PlainAscii(uint64_t word) {
+// Copies the eight bytes at `in` to `out` and counts how many of them, from
+// the first, are ASCII other than NUL (the first high-bit byte or the first
+// NUL stops the count; a zero byte's borrow can mark only bytes after it).
+inline size_t CopyAscii8(const uint8_t *in, uint8_t *out) {
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte low");
   constexpr uint64_t kLow = 0x0101010101010101u, kHigh = 0x8080808080808080u;
-  return (word & kHigh) == 0 && ((word - kLow) & ~word & kHigh) == 0;
+  uint64_t word;
+  std::memcpy(&word, in, 8);
+  std::memcpy(out, &word, 8);
+  const uint64_t stop = (word & kHigh) | ((word - kLow) & ~word & kHigh);
+  return stop == 0 ? 8 : static_cast<size_t>(__builtin_ctzll(stop)) >> 3;
 }
 
 // UTF-8 text[0..count) to code page 936 at out (count bytes at most: no
@@ -95,32 +102,19 @@ ptrdiff_t Utf8ToGbk(const uint8_t *text, size_t count, uint8_t *out) {
   size_t i = 0;
   while (i < count) {
     if (count - i >= 8) {
-      uint64_t word;
-      std::memcpy(&word, text + i, 8);
-      if (PlainAscii(word)) {
-        std::memcpy(put, &word, 8);
-        put += 8;
-        i += 8;
+      const size_t ascii = CopyAscii8(text + i, put);
+      i += ascii;
+      put += ascii;
+      if (ascii == 8) {
         continue;
       }
+    } else if (text[i] != 0 && text[i] < 0x80) {
+      *put++ = text[i++];
+      continue;
     }
     const uint8_t lead = text[i];
     uint32_t unit;
-    if (lead < 0x80) {
-      if (lead == 0) {
-        return -1;
-      }
-      *put++ = lead;
-      ++i;
-      continue;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      if (count - i < 2 || (text[i + 1] & 0xC0) != 0x80) {
-        return -1;
-      }
-      unit = (lead & 0x1Fu) << 6 | (text[i + 1] & 0x3Fu);
-      i += 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
+    if (lead >= 0xE0 && lead <= 0xEF) {
       if (count - i < 3 || (text[i + 1] & 0xC0) != 0x80 ||
           (text[i + 2] & 0xC0) != 0x80) {
         return -1;
@@ -132,8 +126,14 @@ ptrdiff_t Utf8ToGbk(const uint8_t *text, size_t count, uint8_t *out) {
         return -1;
       }
       i += 3;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      if (count - i < 2 || (text[i + 1] & 0xC0) != 0x80) {
+        return -1;
+      }
+      unit = (lead & 0x1Fu) << 6 | (text[i + 1] & 0x3Fu);
+      i += 2;
     } else {
-      // Four-byte forms (a surrogate pair, which code page 936 cannot
+      // NUL, four-byte forms (a surrogate pair, which code page 936 cannot
       // hold) and bytes that start no sequence.
       return -1;
     }
@@ -165,34 +165,39 @@ inline uint8_t *PutUtf8(uint8_t *out, uint32_t unit) {
 }
 
 // Code page 936 bytes[0..count) appended to `*text` as UTF-8, through a
-// piece of the stack; false where the plain path has something to say.
-bool GbkToUtf8(const uint8_t *bytes, size_t count, std::string *text) {
+// piece of the stack: the count of bytes taken, all but a lead byte at the
+// end when `more` follow; kRefused where the plain path has something to
+// say.
+constexpr size_t kRefused = static_cast<size_t>(-1);
+
+size_t GbkToUtf8(const uint8_t *bytes, size_t count, bool more,
+                 std::string *text) {
   const Tables &tables = TheTables();
   constexpr size_t kPiece = 1 << 14;
   uint8_t piece[3 * kPiece + 8];
-  bool whole = true;
+  size_t taken = kRefused;
   size_t i = 0;
-  while (whole && i < count) {
+  while (i < count) {
     uint8_t *put = piece;
     const size_t end = count - i > kPiece ? i + kPiece : count;
+    bool stop = false;
     while (i < end) {
       if (end - i >= 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        if (PlainAscii(word)) {
-          std::memcpy(put, &word, 8);
-          put += 8;
-          i += 8;
+        const size_t ascii = CopyAscii8(bytes + i, put);
+        i += ascii;
+        put += ascii;
+        if (ascii == 8) {
           continue;
         }
       }
       const uint8_t byte = bytes[i];
       uint32_t unit;
       if (platform::cp936::IsLead(byte)) {
-        // A code cut at the piece's end is finished here; it cannot be cut
-        // at the text's end.
+        // A code cut at the piece's end is finished here; one cut at the
+        // end of what there is waits for its trail byte, or is refused.
         if (i + 1 == count) {
-          whole = false;
+          stop = true;
+          taken = more ? i : kRefused;
           break;
         }
         unit = tables.pair[byte << 8 | bytes[i + 1]];
@@ -202,16 +207,20 @@ bool GbkToUtf8(const uint8_t *bytes, size_t count, std::string *text) {
         ++i;
       }
       if (unit == 0) {
-        whole = false;
+        stop = true;
         break;
       }
       put = PutUtf8(put, unit);
     }
     text->append(reinterpret_cast<const char *>(piece),
                  static_cast<size_t>(put - piece));
+    if (stop) {
+      Wipe(piece, sizeof piece);
+      return taken;
+    }
   }
   Wipe(piece, sizeof piece);
-  return whole;
+  return count;
 }
 
 } // namespace
@@ -222,46 +231,59 @@ bool FastEncrypt(const std::string &text, const ByteString &key,
   if (count > UINT32_MAX - crypto::kAesBlockSize) {
     return false; // the plain path says it is too large
   }
-  auto *gbk = static_cast<uint8_t *>(std::malloc(count + crypto::kAesBlockSize));
-  if (gbk == nullptr) {
-    return false;
-  }
-  const ptrdiff_t length =
-      Utf8ToGbk(reinterpret_cast<const uint8_t *>(text.data()), count, gbk);
-  if (length < 0) {
-    Wipe(gbk, count);
-    std::free(gbk);
-    return false;
-  }
-  // PKCS#7, as crypto::EncryptEcbBase64 pads.
-  const size_t pad = crypto::kAesBlockSize - static_cast<size_t>(length) %
-                                                 crypto::kAesBlockSize;
-  std::memset(gbk + length, static_cast<int>(pad), pad);
-  const size_t padded = static_cast<size_t>(length) + pad;
-  {
-    uint8_t key_block[crypto::kAesKeySize];
-    MakeKeyBlock(key, key_block);
-    const crypto::AES aes(key_block);
-    Wipe(key_block, sizeof key_block);
-    for (size_t offset = 0; offset < padded; offset += crypto::kAesBlockSize) {
+  const auto *utf8 = reinterpret_cast<const uint8_t *>(text.data());
+  uint8_t key_block[crypto::kAesKeySize];
+  MakeKeyBlock(key, key_block);
+  const crypto::AES aes(key_block);
+  Wipe(key_block, sizeof key_block);
+  // Pieces of whole blocks and whole Base64 groups; the bytes of a piece
+  // that make neither wait at the front for the next.
+  constexpr size_t kPiece = 3 * (1 << 14);
+  static_assert(kPiece % (3 * crypto::kAesBlockSize) == 0, "whole groups");
+  uint8_t gbk[kPiece + 2 * crypto::kAesBlockSize];
+  size_t held = 0;
+  size_t at = 0;
+  bool whole = true;
+  base64->clear();
+  base64->reserve(4 * ((count + crypto::kAesBlockSize + 2) / 3) + 1);
+  for (bool last = false; whole && !last;) {
+    // No character takes more bytes in code page 936 than in UTF-8, so the
+    // slice fits the room; it ends where a character starts.
+    size_t end = count - at > kPiece - held ? at + kPiece - held : count;
+    while (end < count && (utf8[end] & 0xC0) == 0x80) {
+      --end;
+    }
+    const ptrdiff_t got = Utf8ToGbk(utf8 + at, end - at, gbk + held);
+    if (got < 0) {
+      whole = false;
+      break;
+    }
+    held += static_cast<size_t>(got);
+    at = end;
+    last = at == count;
+    size_t ready = held / (3 * crypto::kAesBlockSize) * (3 * crypto::kAesBlockSize);
+    if (last) {
+      // PKCS#7, as crypto::EncryptEcbBase64 pads.
+      const size_t pad = crypto::kAesBlockSize - held % crypto::kAesBlockSize;
+      std::memset(gbk + held, static_cast<int>(pad), pad);
+      held += pad;
+      ready = held;
+    }
+    for (size_t offset = 0; offset < ready; offset += crypto::kAesBlockSize) {
       aes.Cipher(gbk + offset);
     }
+    if (ready > 0) {
+      const ByteString piece =
+          crypto::Base64Encode(gbk, static_cast<uint32_t>(ready));
+      whole = !piece.empty();
+      base64->append(reinterpret_cast<const char *>(piece.data()),
+                     piece.size());
+    }
+    std::memmove(gbk, gbk + ready, held - ready);
+    held -= ready;
   }
-  // Every byte up to `padded` is cipher text now; nothing beyond it was
-  // written.
-  base64->clear();
-  base64->reserve(4 * ((padded + 2) / 3) + 1);
-  constexpr size_t kPiece = 3 * (1 << 14);
-  bool encoded = true;
-  for (size_t offset = 0; encoded && offset < padded; offset += kPiece) {
-    const size_t size = padded - offset < kPiece ? padded - offset : kPiece;
-    const ByteString piece =
-        crypto::Base64Encode(gbk + offset, static_cast<uint32_t>(size));
-    encoded = !piece.empty();
-    base64->append(reinterpret_cast<const char *>(piece.data()), piece.size());
-  }
-  std::free(gbk);
-  return encoded;
+  Wipe(gbk, sizeof gbk);
+  return whole;
 }
 
 bool FastDecrypt(const std::string &base64, const ByteString &key,
@@ -270,51 +292,60 @@ bool FastDecrypt(const std::string &base64, const ByteString &key,
   if (count == 0 || count % 4 != 0 || count / 4 * 3 > INT32_MAX) {
     return false;
   }
-  auto *plain = static_cast<uint8_t *>(std::malloc(count / 4 * 3));
-  if (plain == nullptr) {
-    return false;
-  }
-  // Strict Base64 in pieces of whole groups; only the last may pad.
+  uint8_t key_block[crypto::kAesKeySize];
+  MakeKeyBlock(key, key_block);
+  const crypto::AES aes(key_block);
+  Wipe(key_block, sizeof key_block);
+  // Pieces of whole Base64 groups that decode to whole blocks; a lead byte
+  // cut off at a piece's end waits at the front for its trail byte.
   constexpr size_t kPiece = 4 * (1 << 14);
+  static_assert(kPiece / 4 * 3 % crypto::kAesBlockSize == 0, "whole blocks");
+  uint8_t plain[1 + kPiece / 4 * 3];
+  size_t carried = 0;
   size_t decoded = 0;
-  bool strict = true;
-  for (size_t offset = 0; strict && offset < count; offset += kPiece) {
+  bool whole = true;
+  text->clear();
+  text->reserve(count / 4 * 3 + count / 8 + 1);
+  for (size_t offset = 0; whole && offset < count; offset += kPiece) {
     const size_t size = count - offset < kPiece ? count - offset : kPiece;
+    const bool last = offset + size == count;
     const ByteString piece(
         reinterpret_cast<const uint8_t *>(base64.data()) + offset, size);
-    const Result<size_t> got = crypto::Base64Decode(piece, plain + decoded);
-    strict = piece.size() == size && got.ok() &&
-             (offset + size == count || got.value == size / 4 * 3);
+    const Result<size_t> got = crypto::Base64Decode(piece, plain + carried);
     decoded += got.value;
-  }
-  bool whole = strict && decoded != 0 && decoded % crypto::kAesBlockSize == 0;
-  if (whole) {
-    uint8_t key_block[crypto::kAesKeySize];
-    MakeKeyBlock(key, key_block);
-    const crypto::AES aes(key_block);
-    Wipe(key_block, sizeof key_block);
-    for (size_t offset = 0; offset < decoded; offset += crypto::kAesBlockSize) {
-      aes.InvCipher(plain + offset);
+    // Strict Base64 (only the last piece may pad) of whole blocks.
+    whole = piece.size() == size && got.ok() &&
+            (last || got.value == size / 4 * 3) && got.value != 0 &&
+            got.value % crypto::kAesBlockSize == 0;
+    if (!whole) {
+      break;
     }
-    // Full PKCS#7 padding, or the plain path names a wrong key.
-    const uint8_t pad = plain[decoded - 1];
-    whole = pad >= 1 && pad <= crypto::kAesBlockSize;
-    for (size_t i = decoded - (whole ? pad : 0); whole && i < decoded; ++i) {
-      whole = plain[i] == pad;
+    for (size_t at = 0; at < got.value; at += crypto::kAesBlockSize) {
+      aes.InvCipher(plain + carried + at);
     }
-    if (whole) {
-      const size_t kept = decoded - pad;
-      text->clear();
-      text->reserve(kept + kept / 2 + 1);
-      whole = GbkToUtf8(plain, kept, text);
-      if (!whole) {
-        WipeString(text);
+    size_t length = carried + got.value;
+    if (last) {
+      // Full PKCS#7 padding, or the plain path names a wrong key.
+      const uint8_t pad = plain[length - 1];
+      whole = pad >= 1 && pad <= crypto::kAesBlockSize;
+      for (size_t i = length - (whole ? pad : 0); whole && i < length; ++i) {
+        whole = plain[i] == pad;
       }
+      length -= whole ? pad : 0;
+    }
+    const size_t taken =
+        whole ? GbkToUtf8(plain, length, !last, text) : kRefused;
+    whole = taken != kRefused;
+    carried = whole ? length - taken : 0;
+    if (carried > 0) {
+      plain[0] = plain[taken];
     }
   }
-  Wipe(plain, decoded);
-  std::free(plain);
-  return whole;
+  Wipe(plain, sizeof plain);
+  if (!whole) {
+    WipeString(text);
+  }
+  return whole && decoded != 0;
 }
 
 } // namespace vornelix::cli
