@@ -76,6 +76,9 @@ std::string ReadInput(const std::string &path) {
   if (file == nullptr) {
     throw Failure("cannot read " + path + ": " + std::strerror(errno));
   }
+  // Unbuffered: the chunks are large anyway, and a buffer of the C library
+  // would keep a copy of a key or a plaintext when it is freed.
+  (void)std::setvbuf(file, nullptr, _IONBF, 0);
   // Sizing the string up front spares a 100 MiB input its regrowth copies.
   struct stat status {};
   if (fstat(fileno(file), &status) == 0) {
@@ -110,6 +113,8 @@ void WriteOutput(const std::string &bytes, const std::string &path) {
   if (file == nullptr) {
     throw Failure("cannot write " + path + ": " + std::strerror(errno));
   }
+  // One write of the whole result; no buffer of the C library keeps a copy.
+  (void)std::setvbuf(file, nullptr, _IONBF, 0);
   const bool written =
       std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   const int error = errno;
