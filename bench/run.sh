@@ -21,6 +21,9 @@
 # - The loader also times one load-call-unload of substr against a plug-in
 #   with no C run time (bench/loader/bare_plugin.cpp).
 # - The DLLs' sizes, and the x86 one's xz -9e size, against their goals.
+# - The tool's encrypt and decrypt of a large text against iconv and
+#   OpenSSL's table code in a pipeline (bench/cli.sh), the tool of this
+#   build (Release).
 #
 # Environment: REPETITIONS (default 5), LOADER_SECONDS (default 0.2, per
 # repetition of a loader measurement), INSTALLER_CALLS (default 10000, per
@@ -31,7 +34,7 @@ build=${1:?usage: $0 BENCH_BUILD_DIR}
 root=$(cd "$(dirname "$0")/.." && pwd)
 for exe in vornelix_crypto_bench encoding/vornelix_encoding_bench \
   search/vornelix_search_bench plugin/vornelix_call_bench \
-  plugin/vornelix_heap_bench; do
+  plugin/vornelix_heap_bench ../tools/cli/vornelix; do
   if [ ! -x "$build/bench/$exe" ]; then
     echo "$build/bench/$exe not found: cmake --preset bench && cmake --build --preset bench" >&2
     exit 1
@@ -72,6 +75,8 @@ echo "per call through the host frame" >&2
 run call plugin/vornelix_call_bench "$@" --benchmark_min_time=0.2
 echo "peak heap of one call" >&2
 "$build/bench/plugin/vornelix_heap_bench" >"$tmp/heap.txt"
+echo "the tool beside iconv | openssl" >&2
+"$root/bench/cli.sh" "$build/tools/cli/vornelix" "$tmp/cli.txt"
 
 # The loader under wine, against the DLL of the mingw32 build.
 loader_note=""
@@ -268,6 +273,15 @@ values, order = lines("heap")
 for name in order:
     ours, theirs = values["Ours_" + name], values["Frame_" + name]
     row(name, size(ours), "frame alone", size(theirs), theirs / ours)
+
+values, _ = lines("cli")
+if values:
+    heading(f"The tool on 6,000,000 characters ({values['Bytes'] / 2**20:.1f} MiB of UTF-8) "
+            "against the pipeline, OpenSSL masked: time per run (goal: ratio 1.00 or more)")
+    for name, reference in (("encrypt", "iconv | openssl enc"),
+                            ("decrypt", "openssl enc -d | iconv")):
+        ours, theirs = values["Ours_" + name], values["Pipeline_" + name]
+        row(f"vornelix {name}", duration(ours), reference, duration(theirs), theirs / ours)
 
 heading("Real DLL under wine, from the loader: calls per second"
         + (f" ({loader_note})" if loader_note else ""))

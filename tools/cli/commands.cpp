@@ -8,8 +8,10 @@
 #include "diagnose.h"
 #include "encoding/codepage.h"
 #include "errors.h"
+#include "fast_cipher.h"
 #include "io.h"
 #include "plugin/export_work.h"
+#include "secret.h"
 #include "system.h"
 #include "utf8.h"
 
@@ -56,20 +58,32 @@ void RefuseTwoStandardInputs(const CommandLine &line) {
   }
 }
 
-// The text of the command's input: UTF-8 from the file or standard input,
-// exactly as it is (no newline dropped), cut if asked.
-WideString LoadText(const CommandLine &line, const std::string &what) {
-  const std::string path = InputPath(line);
-  std::string bytes = ReadInput(path);
+// The bytes of the command's input: UTF-8 from the file or standard input,
+// exactly as they are (no newline dropped unless asked).
+std::string ReadText(const CommandLine &line) {
+  std::string bytes = ReadInput(InputPath(line));
   if (line.trim_newline) {
     DropTrailingNewline(&bytes);
   }
-  WideString text = DecodeUtf8(bytes, what + " (" + InputName(path) + ")");
-  bytes.clear();
-  bytes.shrink_to_fit();
+  return bytes;
+}
+
+// The text of `bytes`, cut if asked; `bytes` is cleared and released.
+WideString TextOf(const CommandLine &line, std::string *bytes,
+                  const std::string &what) {
+  WideString text =
+      DecodeUtf8(*bytes, what + " (" + InputName(InputPath(line)) + ")");
+  WipeString(bytes);
+  bytes->shrink_to_fit();
   RefuseNul(text, what);
   ApplyCut(line, &text, what);
   return text;
+}
+
+// The text of the command's input, as TextOf gives it.
+WideString LoadText(const CommandLine &line, const std::string &what) {
+  std::string bytes = ReadText(line);
+  return TextOf(line, &bytes, what);
 }
 
 // The code page 936 bytes of `text`, as WideToGbk gives them; `consequence`
@@ -206,6 +220,7 @@ const char kBase64Characters[] =
 
 WideString LoadKey(const CommandLine &line, bool *given) {
   std::string bytes, what;
+  const WipeOnExit<std::string> bytes_wiped(&bytes);
   if (line.key_file_given) {
     bytes = ReadInput(line.key_file);
     what = "the key file (" + InputName(line.key_file) + ")";
@@ -234,16 +249,20 @@ void ApplyCut(const CommandLine &line, WideString *text,
          " UTF-16 units long; an installer with string size " +
          std::to_string(line.string_size) + " keeps only the first " +
          std::to_string(keep));
-    *text = WideString(text->data(), keep);
+    WideString cut(text->data(), keep);
+    WipeString(text);
+    *text = static_cast<WideString &&>(cut);
   }
 }
 
 void WriteResult(const CommandLine &line, const WideString &result) {
   size_t lone = 0;
   std::string bytes;
+  const WipeOnExit<std::string> bytes_wiped(&bytes);
   if (line.string_size_given &&
       result.size() >= static_cast<size_t>(line.string_size)) {
     WideString cut = result;
+    const WipeOnExit<WideString> cut_wiped(&cut);
     ApplyCut(line, &cut, "the result");
     bytes = EncodeUtf8(cut, &lone);
   } else {
@@ -259,10 +278,33 @@ void WriteResult(const CommandLine &line, const WideString &result) {
   WriteOutput(bytes, line.output_file);
 }
 
+// The key's code page 936 bytes for the two cipher commands; the key's
+// other forms are cleared on the way.
+ByteString CipherKey(const CommandLine &line, const std::string &pass_through) {
+  WideString key = RequireKey(line);
+  const WipeOnExit<WideString> key_wiped(&key);
+  return KeyBytes(key, pass_through);
+}
+
 int Encrypt(const CommandLine &line) {
   RefuseTwoStandardInputs(line);
-  const ByteString key_bytes =
-      KeyBytes(RequireKey(line), "return the text unencrypted");
+  ByteString key_bytes = CipherKey(line, "return the text unencrypted");
+  const WipeOnExit<ByteString> key_wiped(&key_bytes);
+  std::string bytes = ReadText(line);
+  const WipeOnExit<std::string> bytes_wiped(&bytes);
+  // With a string size the text or its cipher text may be cut, which the
+  // plain path reports.
+  if (!line.string_size_given) {
+    std::string cipher;
+    if (FastEncrypt(bytes, key_bytes, &cipher)) {
+      WipeString(&bytes);
+      if (!line.no_newline) {
+        cipher += '\n';
+      }
+      WriteOutput(cipher, line.output_file);
+      return 0;
+    }
+  }
   // Each stage's input is released as soon as the next exists: a 100 MiB
   // text passes through five forms on its way.
   Result<WideString> result;
@@ -270,8 +312,10 @@ int Encrypt(const CommandLine &line) {
     Result<ByteString> cipher;
     {
       ByteString text_bytes;
+      const WipeOnExit<ByteString> text_bytes_wiped(&text_bytes);
       {
-        const WideString text = LoadText(line, "the text");
+        WideString text = TextOf(line, &bytes, "the text");
+        const WipeOnExit<WideString> text_wiped(&text);
         text_bytes = ToGbk(text, "the text",
                            "the plug-in would encrypt the empty text instead");
       }
@@ -305,17 +349,33 @@ int Encrypt(const CommandLine &line) {
 
 int Decrypt(const CommandLine &line) {
   RefuseTwoStandardInputs(line);
-  const ByteString key_bytes =
-      KeyBytes(RequireKey(line), "return the cipher text unchanged");
+  ByteString key_bytes =
+      CipherKey(line, "return the cipher text unchanged");
+  const WipeOnExit<ByteString> key_wiped(&key_bytes);
   const std::string path = InputPath(line);
+  std::string bytes = ReadInput(path);
+  // The encryption writes one newline after the cipher text; it is
+  // no part of it, so a pipe from `encrypt` to `decrypt` works.
+  DropTrailingNewline(&bytes);
+  // With a string size the cipher text may be cut, which the plain path
+  // reports.
+  if (!line.string_size_given) {
+    std::string text;
+    const WipeOnExit<std::string> text_wiped(&text);
+    if (FastDecrypt(bytes, key_bytes, &text)) {
+      if (!line.no_newline) {
+        text += '\n';
+      }
+      WriteOutput(text, line.output_file);
+      return 0;
+    }
+  }
   Result<WideString> result;
+  const WipeOnExit<WideString> result_wiped(&result.value);
   {
     Result<ByteString> plain;
+    const WipeOnExit<ByteString> plain_wiped(&plain.value);
     {
-      std::string bytes = ReadInput(path);
-      // The encryption writes one newline after the cipher text; it is
-      // no part of it, so a pipe from `encrypt` to `decrypt` works.
-      DropTrailingNewline(&bytes);
       WideString text =
           DecodeUtf8(bytes, "the cipher text (" + InputName(path) + ")");
       bytes = std::string();
@@ -334,13 +394,13 @@ int Decrypt(const CommandLine &line) {
       }
     }
     // The plug-in's text ends at a NUL, which the reading stops at.
-    const ByteString &bytes = plain.value;
-    const void *nul = std::memchr(bytes.data(), 0, bytes.size());
+    const ByteString &decrypted = plain.value;
+    const void *nul = std::memchr(decrypted.data(), 0, decrypted.size());
     const size_t nul_at =
         nul != nullptr ? static_cast<size_t>(static_cast<const uint8_t *>(nul) -
-                                             bytes.data())
+                                             decrypted.data())
                        : kNowhere;
-    result = encoding::GbkToWide(bytes);
+    result = encoding::GbkToWide(decrypted);
     if (result.error == Error::kOutOfMemory) {
       throw Failure("out of memory decrypting the text");
     }
@@ -349,7 +409,7 @@ int Decrypt(const CommandLine &line) {
     if (!result.ok() && !cut_code) {
       throw Failure("the decrypted bytes are not code page 936 text: at byte " +
                     std::to_string(result.position) + ", " +
-                    DescribeCp936Error(bytes, result.error, result.position) +
+                    DescribeCp936Error(decrypted, result.error, result.position) +
                     "; the plug-in would return \"\" (a wrong key can give "
                     "such bytes)");
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "encoding/codepage.h"
+#include "secret.h"
 #include "utf8.h"
 
 namespace vornelix::cli {
@@ -37,7 +38,9 @@ bool IsLeadByte(uint8_t byte) {
 } // namespace
 
 size_t FindBestFit(const WideString &text, const ByteString &gbk) {
-  const Result<WideString> back = encoding::GbkToWide(gbk);
+  // The text read back may be a key's or a plaintext's.
+  Result<WideString> back = encoding::GbkToWide(gbk);
+  const WipeOnExit<WideString> back_wiped(&back.value);
   size_t units = 0;
   if (back.error == Error::kOutOfMemory) {
     return kNowhere; // no warning is worth failing for

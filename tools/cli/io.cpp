@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "errors.h"
+#include "secret.h"
 #include "system.h"
 
 namespace vornelix::cli {
@@ -32,12 +33,22 @@ void PrintLine(const std::string &kind, const std::string &message) {
   (void)WriteStream(stderr, prefix + kind + message + "\n");
 }
 
+// The input may be a key or a plaintext: the chunk, and each smaller
+// string that `out` outgrows, are cleared before they are let go.
 void ReadAll(std::FILE *file, std::string &out) {
   char chunk[1 << 16];
   size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    if (out.size() + got > out.capacity()) {
+      std::string larger;
+      larger.reserve(2 * (out.size() + got));
+      larger.append(out);
+      WipeString(&out);
+      out.swap(larger);
+    }
     out.append(chunk, got);
   }
+  Wipe(chunk, sizeof chunk);
 }
 
 } // namespace
@@ -65,6 +76,9 @@ std::string ReadInput(const std::string &path) {
   if (file == nullptr) {
     throw Failure("cannot read " + path + ": " + std::strerror(errno));
   }
+  // Unbuffered: the chunks are large anyway, and a buffer of the C library
+  // would keep a copy of a key or a plaintext when it is freed.
+  (void)std::setvbuf(file, nullptr, _IONBF, 0);
   // Sizing the string up front spares a 100 MiB input its regrowth copies.
   struct stat status {};
   if (fstat(fileno(file), &status) == 0) {
@@ -99,6 +113,8 @@ void WriteOutput(const std::string &bytes, const std::string &path) {
   if (file == nullptr) {
     throw Failure("cannot write " + path + ": " + std::strerror(errno));
   }
+  // One write of the whole result; no buffer of the C library keeps a copy.
+  (void)std::setvbuf(file, nullptr, _IONBF, 0);
   const bool written =
       std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   const int error = errno;

@@ -208,6 +208,22 @@ inline int EncodeUtf8(const char16_t *text, int32_t count, int32_t *i,
 Result<int32_t> WideToCp936(const char16_t *text, int32_t count, uint8_t *out,
                             int32_t capacity) {
   const uint16_t *codes = cp936::EncodeCodes();
+  // Room for two bytes a unit, as the library's callers give: the same
+  // loop without a test of the room for each code.
+  if (out != nullptr && capacity / 2 >= count) {
+    uint8_t *put = out;
+    for (int32_t i = 0; i < count; ++i) {
+      const uint16_t code = codes[text[i]];
+      if (code == 0 && text[i] != 0) {
+        return Failed(Error::kNoGbkForm, i);
+      }
+      if (code > 0xFF) {
+        *put++ = static_cast<uint8_t>(code >> 8);
+      }
+      *put++ = static_cast<uint8_t>(code & 0xFF);
+    }
+    return {static_cast<int32_t>(put - out)};
+  }
   int32_t length = 0;
   for (int32_t i = 0; i < count; ++i) {
     const uint16_t code = codes[text[i]];
@@ -224,6 +240,9 @@ Result<int32_t> WideToCp936(const char16_t *text, int32_t count, uint8_t *out,
 Result<int32_t> Cp936ToWide(const uint8_t *bytes, int32_t count, char16_t *out,
                             int32_t capacity) {
   const char16_t *pairs = PairUnits();
+  // Room for a unit a byte, as the library's callers give: no test of the
+  // room for each unit.
+  const bool roomy = out != nullptr && capacity >= count;
   int32_t length = 0;
   for (int32_t i = 0; i < count; ++i) {
     const int32_t at = i;
@@ -246,7 +265,9 @@ Result<int32_t> Cp936ToWide(const uint8_t *bytes, int32_t count, char16_t *out,
         return Failed(Error::kUndefinedCode, at);
       }
     }
-    if (!Put(out, capacity, length, unit)) {
+    if (roomy) {
+      out[length++] = unit;
+    } else if (!Put(out, capacity, length, unit)) {
       return Failed(Error::kNoRoom, at);
     }
   }
