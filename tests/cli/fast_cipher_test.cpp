@@ -22,16 +22,19 @@ namespace vornelix::cli {
 namespace {
 
 const ByteString &Key() {
-  static const ByteString key(reinterpret_cast<const uint8_t *>("k\xD6\xD0y"), 4);
+  static const ByteString key(reinterpret_cast<const uint8_t *>("k\xD6\xD0y"),
+                              4);
   return key;
 }
 
 ByteString BytesOf(const std::string &text) {
-  return ByteString(reinterpret_cast<const uint8_t *>(text.data()), text.size());
+  return ByteString(reinterpret_cast<const uint8_t *>(text.data()),
+                    text.size());
 }
 
 std::string StringOf(const ByteString &bytes) {
-  return std::string(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+  return std::string(reinterpret_cast<const char *>(bytes.data()),
+                     bytes.size());
 }
 
 // What `encrypt` gives on its plain path, or false where it fails or warns.
@@ -58,7 +61,8 @@ bool PlainEncrypt(const std::string &utf8, std::string *base64) {
 // What `decrypt` gives on its plain path for an ASCII cipher text, or false
 // where it fails or warns.
 bool PlainDecrypt(const std::string &base64, std::string *utf8) {
-  const Result<ByteString> plain = crypto::DecryptEcbBase64(BytesOf(base64), Key());
+  const Result<ByteString> plain =
+      crypto::DecryptEcbBase64(BytesOf(base64), Key());
   if (!plain.ok()) {
     return false;
   }
@@ -119,16 +123,16 @@ const std::vector<std::string> &Texts() {
       "a",
       "exactly8",
       "The quick brown fox\njumps over the lazy dog\r\n",
-      "\xE4\xB8\xAD\xE6\x96\x87",                 // two CJK ideographs
-      "caf\xC3\xA9 \xC2\xB7 \xE2\x82\xAC 100",    // U+00E9, U+00B7, U+20AC
-      Repeat("\xE4\xB8\xAD", 40000),              // pieces cut inside none
+      "\xE4\xB8\xAD\xE6\x96\x87",              // two CJK ideographs
+      "caf\xC3\xA9 \xC2\xB7 \xE2\x82\xAC 100", // U+00E9, U+00B7, U+20AC
+      Repeat("\xE4\xB8\xAD", 40000),           // pieces cut inside none
       "a" + Repeat("\xE4\xB8\xAD", 30000) + Repeat("word ", 20000),
       Repeat("abc\xE6\x96\x87 ", 12000),
       Repeat("x", 49151) + "\xE2\x82\xAC" + Repeat("y", 100),
       "nul\0inside" + std::string(1, '\0'),
       std::string("tail\0", 5),
-      "\xF0\x9F\x98\x80 four bytes",              // beyond U+FFFF
-      "\xE0\xB8\x81",                             // U+0E01: no code
+      "\xF0\x9F\x98\x80 four bytes", // beyond U+FFFF
+      "\xE0\xB8\x81",                // U+0E01: no code
       BestFitCharacter() + " best fit",
       "\xC0\x80 overlong",
       "\xED\xA0\x80 surrogate",
@@ -153,11 +157,11 @@ TEST(FastCipher, DecryptAgreesWithThePlainPath) {
   std::vector<std::string> plains = {
       "",
       "plain ASCII",
-      "\xD6\xD0\xCE\xC4 and \x80",        // two codes and U+20AC
-      "a" + Repeat("\xD6\xD0", 30000),    // a code across a piece's end
-      Repeat("\xD6\xD0", 24576) + "end",  // the piece's end between codes
+      "\xD6\xD0\xCE\xC4 and \x80",       // two codes and U+20AC
+      "a" + Repeat("\xD6\xD0", 30000),   // a code across a piece's end
+      Repeat("\xD6\xD0", 24576) + "end", // the piece's end between codes
       std::string("nul\0", 4),
-      "\xFF",                              // no character
+      "\xFF", // no character
       "ends in a lead \x81",
       "\x81\x20 bad trail",
       "\xA2\xA0 undefined",
@@ -165,19 +169,24 @@ TEST(FastCipher, DecryptAgreesWithThePlainPath) {
   };
   std::vector<std::string> ciphers;
   for (const std::string &plain : plains) {
-    ciphers.push_back(StringOf(crypto::EncryptEcbBase64(BytesOf(plain), Key()).value));
+    ciphers.push_back(
+        StringOf(crypto::EncryptEcbBase64(BytesOf(plain), Key()).value));
   }
   const std::string good = ciphers[2];
-  ciphers.insert(ciphers.end(), {
-      "",
-      good.substr(0, good.size() - 1),             // cut short
-      good.substr(0, 4) + "=" + good.substr(5),     // "=" inside
-      good.substr(0, 6) + "-" + good.substr(7),     // foreign character
-      good + "    ",                                // trailing blanks
-      good + "AAAA",                                // not whole blocks
-      "AAAAAAAAAAAAAAAAAAAAAA==",                   // a wrong key's padding
-      StringOf(crypto::EncryptEcbBase64(BytesOf(Repeat("long ", 30000)), BytesOf("other")).value),
-  });
+  ciphers.insert(
+      ciphers.end(),
+      {
+          "",
+          good.substr(0, good.size() - 1),          // cut short
+          good.substr(0, 4) + "=" + good.substr(5), // "=" inside
+          good.substr(0, 6) + "-" + good.substr(7), // foreign character
+          good + "    ",                            // trailing blanks
+          good + "AAAA",                            // not whole blocks
+          "AAAAAAAAAAAAAAAAAAAAAA==",               // a wrong key's padding
+          StringOf(crypto::EncryptEcbBase64(BytesOf(Repeat("long ", 30000)),
+                                            BytesOf("other"))
+                       .value),
+      });
   for (const std::string &cipher : ciphers) {
     SCOPED_TRACE(cipher.substr(0, 40));
     ExpectDecryptAgrees(cipher);
@@ -187,10 +196,20 @@ TEST(FastCipher, DecryptAgreesWithThePlainPath) {
 // Random texts from pieces of every kind, and their cipher texts, damaged
 // now and then: the two paths must agree on each.
 TEST(FastCipher, RandomTextsAgree) {
-  const std::vector<std::string> pieces = {
-      "a", "Zz09 ", "\n", "\xE4\xB8\xAD", "\xE2\x82\xAC", "\xC3\xA9",
-      "\xEF\xBF\xBD", "\xE0\xB8\x81", BestFitCharacter(), std::string(1, '\0'),
-      "\xC3", "\x80", "\xF0\x9F\x98\x80", "\xEE\x80\x80"};
+  const std::vector<std::string> pieces = {"a",
+                                           "Zz09 ",
+                                           "\n",
+                                           "\xE4\xB8\xAD",
+                                           "\xE2\x82\xAC",
+                                           "\xC3\xA9",
+                                           "\xEF\xBF\xBD",
+                                           "\xE0\xB8\x81",
+                                           BestFitCharacter(),
+                                           std::string(1, '\0'),
+                                           "\xC3",
+                                           "\x80",
+                                           "\xF0\x9F\x98\x80",
+                                           "\xEE\x80\x80"};
   std::mt19937 random(20240601);
   for (int round = 0; round < 3000; ++round) {
     std::string text;

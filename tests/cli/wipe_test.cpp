@@ -88,7 +88,8 @@ std::string ReadFile(const std::string &path) {
   std::FILE *file = std::fopen(path.c_str(), "rb");
   char chunk[4096];
   size_t got;
-  while (file != nullptr && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+  while (file != nullptr &&
+         (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
     bytes.append(chunk, got);
   }
   if (file != nullptr) {

@@ -349,8 +349,7 @@ int Encrypt(const CommandLine &line) {
 
 int Decrypt(const CommandLine &line) {
   RefuseTwoStandardInputs(line);
-  ByteString key_bytes =
-      CipherKey(line, "return the cipher text unchanged");
+  ByteString key_bytes = CipherKey(line, "return the cipher text unchanged");
   const WipeOnExit<ByteString> key_wiped(&key_bytes);
   const std::string path = InputPath(line);
   std::string bytes = ReadInput(path);
@@ -407,11 +406,12 @@ int Decrypt(const CommandLine &line) {
     const bool cut_code =
         result.error == Error::kTruncatedCode && result.position + 1 == nul_at;
     if (!result.ok() && !cut_code) {
-      throw Failure("the decrypted bytes are not code page 936 text: at byte " +
-                    std::to_string(result.position) + ", " +
-                    DescribeCp936Error(decrypted, result.error, result.position) +
-                    "; the plug-in would return \"\" (a wrong key can give "
-                    "such bytes)");
+      throw Failure(
+          "the decrypted bytes are not code page 936 text: at byte " +
+          std::to_string(result.position) + ", " +
+          DescribeCp936Error(decrypted, result.error, result.position) +
+          "; the plug-in would return \"\" (a wrong key can give "
+          "such bytes)");
     }
     if (nul_at != kNowhere) {
       throw Failure("the decrypted bytes are not code page 936 text: at byte " +

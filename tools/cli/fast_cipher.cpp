@@ -59,7 +59,8 @@ struct Tables {
       if (IsSurrogate(unit)) {
         continue;
       }
-      const uint16_t found = platform::cp936::Encode(static_cast<char16_t>(unit));
+      const uint16_t found =
+          platform::cp936::Encode(static_cast<char16_t>(unit));
       const char16_t back = found == 0      ? 0
                             : found < 0x100 ? single[found]
                                             : pair[found];
@@ -75,7 +76,8 @@ const Tables &TheTables() {
   return tables;
 }
 
-void MakeKeyBlock(const ByteString &key, uint8_t (&block)[crypto::kAesKeySize]) {
+void MakeKeyBlock(const ByteString &key,
+                  uint8_t (&block)[crypto::kAesKeySize]) {
   std::memset(block, 0, sizeof block);
   std::memcpy(block, key.data(), key.size());
 }
@@ -84,7 +86,8 @@ void MakeKeyBlock(const ByteString &key, uint8_t (&block)[crypto::kAesKeySize]) 
 // the first, are ASCII other than NUL (the first high-bit byte or the first
 // NUL stops the count; a zero byte's borrow can mark only bytes after it).
 inline size_t CopyAscii8(const uint8_t *in, uint8_t *out) {
-  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte low");
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+                "the first byte low");
   constexpr uint64_t kLow = 0x0101010101010101u, kHigh = 0x8080808080808080u;
   uint64_t word;
   std::memcpy(&word, in, 8);
@@ -261,7 +264,8 @@ bool FastEncrypt(const std::string &text, const ByteString &key,
     held += static_cast<size_t>(got);
     at = end;
     last = at == count;
-    size_t ready = held / (3 * crypto::kAesBlockSize) * (3 * crypto::kAesBlockSize);
+    size_t ready =
+        held / (3 * crypto::kAesBlockSize) * (3 * crypto::kAesBlockSize);
     if (last) {
       // PKCS#7, as crypto::EncryptEcbBase64 pads.
       const size_t pad = crypto::kAesBlockSize - held % crypto::kAesBlockSize;
