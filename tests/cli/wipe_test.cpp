@@ -111,9 +111,9 @@ int RunCommand(int (*command)(const CommandLine &), const std::string &in,
   return status;
 }
 
-// The one-pass path both ways, and the plain encryption that a string size
-// takes. The plain decryption is left out: its work buffer is
-// crypto::DecryptEcbBase64's own, released inside the library.
+// The one-pass path and the plain path that a string size takes, both
+// ways; the plain decryption's work buffer is crypto::DecryptEcbBase64's
+// own, released (and cleared) inside the library.
 TEST(ToolWipe, NoReleasedBlockHoldsTheKeyOrThePlaintext) {
   const char *key = "KeyMarker16bytes";
   const std::string secret = "PlaintextMarker";
@@ -133,10 +133,13 @@ TEST(ToolWipe, NoReleasedBlockHoldsTheKeyOrThePlaintext) {
     EXPECT_EQ(RunCommand(Encrypt, plain, cipher, string_size), 0);
     EXPECT_EQ(found, 0);
   }
-  found = 0;
-  EXPECT_EQ(RunCommand(Decrypt, cipher, back, false), 0);
-  EXPECT_EQ(found, 0);
-  EXPECT_EQ(ReadFile(back), text + "\n");
+  for (const bool string_size : {false, true}) {
+    SCOPED_TRACE(string_size ? "plain path" : "one-pass path");
+    found = 0;
+    EXPECT_EQ(RunCommand(Decrypt, cipher, back, string_size), 0);
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(ReadFile(back), text + "\n");
+  }
   (void)std::remove(plain.c_str());
   (void)std::remove(cipher.c_str());
   (void)std::remove(back.c_str());
