@@ -363,8 +363,7 @@ bool FastEncrypt(const std::string &text, const ByteString &key,
     for (size_t at = PartStart(held, kGroup, part, parts); at < end;
          at += kPiece) {
       const size_t size = end - at < kPiece ? end - at : kPiece;
-      for (size_t offset = 0; offset < size;
-           offset += crypto::kAesBlockSize) {
+      for (size_t offset = 0; offset < size; offset += crypto::kAesBlockSize) {
         aes.Cipher(bytes + at + offset);
       }
       const ByteString piece =
