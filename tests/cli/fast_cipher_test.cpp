@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/result.h"
@@ -149,6 +151,64 @@ TEST(FastCipher, EncryptAgreesWithThePlainPath) {
     SCOPED_TRACE(text.substr(0, 40));
     ExpectEncryptAgrees(text);
   }
+}
+
+// The encryption in parts: texts whose code page 936 form ends on each side
+// of a 48-byte group, split into every number of parts the tool takes and
+// more, with the ranges' ends falling inside characters, at the ends of
+// groups and beyond the text (more parts than bytes). The bytes and the
+// refusals must be those of the plain path whatever the split.
+TEST(FastCipher, EncryptInPartsAgreesWithThePlainPath) {
+  std::vector<std::string> texts;
+  const size_t lengths[] = {0,  1,  15,  16,  17,  47,    48,    49,    95,
+                            96, 97, 191, 192, 193, 49151, 49152, 49153, 98353};
+  for (const size_t length : lengths) {
+    texts.push_back(Repeat("q", length));
+    // Three bytes of UTF-8 give two of code page 936, so the splits fall
+    // inside characters and the groups' ends elsewhere than the text's.
+    texts.push_back(Repeat("\xE4\xB8\xAD", length / 2) +
+                    Repeat("q", length % 2));
+    texts.push_back(Repeat("a\xE6\x96\x87", length / 3));
+  }
+  // A refusal in the first, a middle and the last part, and one that only
+  // a part's start or end meets.
+  const std::string filler = Repeat("\xE4\xB8\xAD word ", 6000);
+  for (const std::string &bad :
+       {std::string("\xE0\xB8\x81"), std::string(1, '\0'), std::string("\x80"),
+        std::string("\xE4\xB8"), BestFitCharacter()}) {
+    texts.push_back(bad + filler);
+    texts.push_back(filler + bad + filler);
+    texts.push_back(filler + bad);
+  }
+  texts.push_back("\xE4" + Repeat("\x80", 60000)); // continuations only
+  for (const std::string &text : texts) {
+    std::string plain;
+    const bool plain_answers = PlainEncrypt(text, &plain);
+    for (const size_t parts :
+         {size_t{1}, size_t{2}, size_t{3}, size_t{4}, size_t{7}, size_t{64}}) {
+      SCOPED_TRACE(text.substr(0, 20) + " of " + std::to_string(text.size()) +
+                   " bytes in " + std::to_string(parts) + " parts");
+      std::string fast = "stale";
+      ASSERT_EQ(FastEncrypt(text, Key(), &fast, parts), plain_answers);
+      if (plain_answers) {
+        ASSERT_EQ(fast, plain);
+      }
+    }
+  }
+}
+
+// Large texts take several parts where the machine has the cores; a small
+// one never pays for a thread.
+TEST(FastCipher, EncryptPartsGrowWithTheText) {
+  EXPECT_EQ(EncryptParts(0), 1u);
+  EXPECT_EQ(EncryptParts(1000), 1u);
+  const size_t large = EncryptParts(size_t{1} << 26);
+  EXPECT_GE(large, 1u);
+  EXPECT_LE(large, 4u);
+  EXPECT_EQ(large,
+            std::thread::hardware_concurrency() >= 2
+                ? std::min<size_t>(std::thread::hardware_concurrency(), 4)
+                : 1u);
 }
 
 // Plaintext bytes of every kind the plain path's decoding meets, encrypted

@@ -7,6 +7,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "common/result.h"
 #include "common/wipe.h"
@@ -226,68 +230,158 @@ size_t GbkToUtf8(const uint8_t *bytes, size_t count, bool more,
   return count;
 }
 
+// Runs work(0) .. work(parts - 1) at once, all but the first on threads of
+// their own; a part that can have no thread runs on this one.
+template <typename Work> void RunParts(size_t parts, const Work &work) {
+  std::vector<std::thread> threads;
+  threads.reserve(parts);
+  for (size_t part = 1; part < parts; ++part) {
+    try {
+      threads.emplace_back(work, part);
+    } catch (const std::system_error &) {
+      work(part);
+    }
+  }
+  work(0);
+  for (std::thread &thread : threads) {
+    thread.join();
+  }
+}
+
+// Part `part` of `parts` of [0, count): the bounds are as even as can be,
+// whole numbers of `unit`.
+size_t PartStart(size_t count, size_t unit, size_t part, size_t parts) {
+  const size_t units = (count + unit - 1) / unit;
+  const size_t start =
+      static_cast<size_t>(static_cast<uint64_t>(units) * part / parts) * unit;
+  return start < count ? start : count;
+}
+
 } // namespace
+
+size_t EncryptParts(size_t count) {
+  // Below this a thread costs more than its share of the work saves; the
+  // pipeline a user would run instead has two processes, so two cores are
+  // the common case and four leave the rest of a build machine alone.
+  constexpr size_t kPerThread = 1 << 18;
+  const size_t cores = std::thread::hardware_concurrency();
+  size_t parts = count / kPerThread;
+  parts = parts < cores ? parts : cores;
+  parts = parts < 4 ? parts : 4;
+  return parts > 0 ? parts : 1;
+}
 
 bool FastEncrypt(const std::string &text, const ByteString &key,
                  std::string *base64) {
+  return FastEncrypt(text, key, base64, EncryptParts(text.size()));
+}
+
+bool FastEncrypt(const std::string &text, const ByteString &key,
+                 std::string *base64, size_t parts) {
   const size_t count = text.size();
   if (count > UINT32_MAX - crypto::kAesBlockSize) {
     return false; // the plain path says it is too large
   }
+  parts = parts > 0 ? parts : 1;
   const auto *utf8 = reinterpret_cast<const uint8_t *>(text.data());
   uint8_t key_block[crypto::kAesKeySize];
   MakeKeyBlock(key, key_block);
   const crypto::AES aes(key_block);
   Wipe(key_block, sizeof key_block);
-  // Pieces of whole blocks and whole Base64 groups; the bytes of a piece
-  // that make neither wait at the front for the next.
-  constexpr size_t kPiece = 3 * (1 << 14);
-  static_assert(kPiece % (3 * crypto::kAesBlockSize) == 0, "whole groups");
-  uint8_t gbk[kPiece + 2 * crypto::kAesBlockSize];
-  size_t held = 0;
-  size_t at = 0;
-  bool whole = true;
-  base64->clear();
-  base64->reserve(4 * ((count + crypto::kAesBlockSize + 2) / 3) + 1);
-  for (bool last = false; whole && !last;) {
-    // No character takes more bytes in code page 936 than in UTF-8, so the
-    // slice fits the room; it ends where a character starts.
-    size_t end = count - at > kPiece - held ? at + kPiece - held : count;
-    while (end < count && (utf8[end] & 0xC0) == 0x80) {
-      --end;
+
+  // Each part converts a range of the text that starts and ends between
+  // characters; UTF-8 is UTF-8 exactly when each such range is, so the
+  // parts refuse exactly what the whole would. No character takes more
+  // bytes in code page 936 than in UTF-8, so a range's bytes go to the
+  // same place in `gbk` and fit there; then they close up, in order.
+  // Left uninitialised, so that each part's first touch of its pages is its
+  // own, on its own core.
+  const size_t room = count + crypto::kAesBlockSize;
+  const std::unique_ptr<uint8_t[]> gbk(new uint8_t[room]);
+  uint8_t *bytes = gbk.get();
+  struct Wiped {
+    uint8_t *bytes;
+    size_t size;
+    ~Wiped() { Wipe(bytes, size); }
+  } const gbk_wiped{bytes, room};
+  std::vector<size_t> starts(parts + 1, count);
+  std::vector<ptrdiff_t> got(parts);
+  starts[0] = 0;
+  for (size_t part = 1; part < parts; ++part) {
+    size_t start = PartStart(count, 1, part, parts);
+    start = start > starts[part - 1] ? start : starts[part - 1];
+    while (start > starts[part - 1] && (utf8[start] & 0xC0) == 0x80) {
+      --start;
     }
-    const ptrdiff_t got = Utf8ToGbk(utf8 + at, end - at, gbk + held);
-    if (got < 0) {
-      whole = false;
-      break;
-    }
-    held += static_cast<size_t>(got);
-    at = end;
-    last = at == count;
-    size_t ready =
-        held / (3 * crypto::kAesBlockSize) * (3 * crypto::kAesBlockSize);
-    if (last) {
-      // PKCS#7, as crypto::EncryptEcbBase64 pads.
-      const size_t pad = crypto::kAesBlockSize - held % crypto::kAesBlockSize;
-      std::memset(gbk + held, static_cast<int>(pad), pad);
-      held += pad;
-      ready = held;
-    }
-    for (size_t offset = 0; offset < ready; offset += crypto::kAesBlockSize) {
-      aes.Cipher(gbk + offset);
-    }
-    if (ready > 0) {
-      const ByteString piece =
-          crypto::Base64Encode(gbk, static_cast<uint32_t>(ready));
-      whole = !piece.empty();
-      base64->append(reinterpret_cast<const char *>(piece.data()),
-                     piece.size());
-    }
-    std::memmove(gbk, gbk + ready, held - ready);
-    held -= ready;
+    starts[part] = start;
   }
-  Wipe(gbk, sizeof gbk);
-  return whole;
+  // The cipher text's room, at most 4 * ceil(room / 3) characters, is
+  // made ready beside the conversion when there are threads for it.
+  constexpr size_t kGroup = 3 * crypto::kAesBlockSize;
+  base64->clear();
+  const auto make_room = [&](size_t characters) {
+    base64->reserve(characters + 1);
+    base64->resize(characters);
+  };
+  RunParts(parts > 1 ? parts + 1 : 1, [&](size_t part) {
+    if (part == parts) {
+      make_room(4 * ((room + 2) / 3));
+      return;
+    }
+    got[part] = Utf8ToGbk(utf8 + starts[part], starts[part + 1] - starts[part],
+                          bytes + starts[part]);
+  });
+  size_t held = 0;
+  for (size_t part = 0; part < parts; ++part) {
+    if (got[part] < 0) {
+      *base64 = std::string();
+      return false;
+    }
+    std::memmove(bytes + held, bytes + starts[part],
+                 static_cast<size_t>(got[part]));
+    held += static_cast<size_t>(got[part]);
+  }
+  // PKCS#7, as crypto::EncryptEcbBase64 pads.
+  const size_t pad = crypto::kAesBlockSize - held % crypto::kAesBlockSize;
+  std::memset(bytes + held, static_cast<int>(pad), pad);
+  held += pad;
+
+  // Sixteen-byte blocks and three-byte Base64 groups meet every 48 bytes,
+  // and each block is enciphered on its own: the parts take ranges of whole
+  // 48-byte groups, each writing its characters to their place. A range
+  // goes in pieces that stay in the cache.
+  constexpr size_t kPiece = kGroup * (1 << 10);
+  if (parts == 1) {
+    make_room(4 * ((held + 2) / 3));
+  } else {
+    base64->resize(4 * ((held + 2) / 3));
+  }
+  char *characters = &(*base64)[0];
+  std::vector<uint8_t> failed(parts);
+  RunParts(parts, [&](size_t part) {
+    const size_t end = PartStart(held, kGroup, part + 1, parts);
+    for (size_t at = PartStart(held, kGroup, part, parts); at < end;
+         at += kPiece) {
+      const size_t size = end - at < kPiece ? end - at : kPiece;
+      for (size_t offset = 0; offset < size; offset += crypto::kAesBlockSize) {
+        aes.Cipher(bytes + at + offset);
+      }
+      const ByteString piece =
+          crypto::Base64Encode(bytes + at, static_cast<uint32_t>(size));
+      if (piece.empty()) {
+        failed[part] = 1;
+        return;
+      }
+      std::memcpy(characters + at / 3 * 4, piece.data(), piece.size());
+    }
+  });
+  for (const uint8_t part_failed : failed) {
+    if (part_failed != 0) {
+      base64->clear();
+      return false;
+    }
+  }
+  return true;
 }
 
 bool FastDecrypt(const std::string &base64, const ByteString &key,

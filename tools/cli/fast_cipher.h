@@ -42,6 +42,17 @@ inline bool FastDecrypt(const std::string &, const ByteString &,
 bool FastEncrypt(const std::string &text, const ByteString &key,
                  std::string *base64);
 
+// The same in `parts` parts (1 or more) that run at once, each on a core of
+// its own: the conversion of a range of the text, then the cipher and
+// Base64 of a range of whole 48-byte groups. The answer and the bytes do
+// not depend on `parts`.
+bool FastEncrypt(const std::string &text, const ByteString &key,
+                 std::string *base64, size_t parts);
+
+// How many parts FastEncrypt takes for a text of `count` bytes on this
+// machine: one below a few hundred KiB, at most four.
+size_t EncryptParts(size_t count);
+
 // `base64`: the cipher text's bytes; `key` as above. On success `*text`
 // holds the plaintext as UTF-8, with room for one more byte.
 bool FastDecrypt(const std::string &base64, const ByteString &key,
