@@ -46,8 +46,8 @@ expected_cipher="$(printf '%s' "$expected_plain" | "$tool" encrypt --key-file ke
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 for target in x86-unicode amd64-unicode; do
   # The prefix of the preset's own unit tests, set up as its test preset
-  # does (WINEARCH only for the 64-bit one).
-  if [ "$target" = x86-unicode ]; then build=mingw32 arch=""; else build=mingw64 arch=win64; fi
+  # does (the prefix of its architecture, shared with the other suites).
+  if [ "$target" = x86-unicode ]; then build=mingw32 arch=win32; else build=mingw64 arch=win64; fi
   name="encrypt-$target"
   if ! compile "$name" "-DTARGET=$target" "-DPLUGIN_DIR=$root/build/$build/src" \
       "-DVORNELIX_TOOL=$tool" "-DVALUE_FILE=$work/value.txt" "-DKEY_FILE=$work/key.txt"; then
@@ -55,8 +55,8 @@ for target in x86-unicode amd64-unicode; do
     cat "$name.log"
     continue
   fi
-  (export WINEPREFIX="$root/build/$build/wineprefix"
-   [ -n "$arch" ] && export WINEARCH="$arch"
+  mkdir -p "$root/build/wine"
+  (export WINEPREFIX="$root/build/wine/$arch" WINEARCH="$arch"
    LC_ALL=zh_CN.UTF-8 wine "$work/$name.exe" /S >/dev/null 2>&1
    LC_ALL=zh_CN.UTF-8 wineserver -w)
   check "installer ($target) decrypts the value, and the cipher text is the tool's" \

@@ -68,8 +68,13 @@ for script in "$@"; do
       "-DVX_OUTFILE=$dir/$name.exe" "-DVX_CODEPAGE=$codepage" "-X!addincludedir $here" "$source" >"$dir/makensis.log" 2>&1; then
     echo "FAIL $name: makensis failed"; cat "$dir/makensis.log"; failed=1; continue
   fi
-  (cd "$dir" && LC_ALL=$wine_locale wine "$dir/$name.exe" /S >"$dir/wine.log" 2>&1
-   LC_ALL=$wine_locale wineserver -w) 2>/dev/null
+  # One installer at a time in a prefix: the installers of every suite that
+  # shares it share its temporary folder too, where each makes and at its
+  # end deletes the folder it unpacks its plug-ins into; run side by side,
+  # one was seen to stop before its first plug-in call.
+  (cd "$dir" && flock "$WINEPREFIX.installer-lock" sh -c \
+    'LC_ALL=$1 wine "$2" /S >"$3" 2>&1; LC_ALL=$1 wineserver -w' \
+    sh "$wine_locale" "$dir/$name.exe" "$dir/wine.log") 2>/dev/null
   if ! python3 "$here/read_results.py" "$dir/results.txt" "$name [$target, cp$codepage]" "$codepage"; then
     failed=1
   fi
