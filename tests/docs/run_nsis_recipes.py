@@ -8,8 +8,8 @@ documents, writes an installer script that includes them all and checks
 each against values computed here (Python's own UTF-8 and GBK codecs, the
 vornelix tool for cipher texts), builds it for x86-unicode against the DLL
 in PLUGIN_DIR and runs it under wine with ANSI code pages 936 and 1252
-through tests/installer/run_installer_tests.sh, whose wine prefixes in
-WORK it shares. The UTF-8 file the installer writes is compared byte for
+through tests/installer/run_installer_tests.sh, which makes a wine prefix
+of its own in WORK for each run and removes it. The UTF-8 file the installer writes is compared byte for
 byte afterwards. Also checks that the results shown in the documents' usage
 lines are the ones computed here.
 """

@@ -10,10 +10,8 @@
 # unless it is written for ANSI installers already (a line "; vx-ansi:
 # as it stands").
 #
-# Runs in the wine prefix that WINEPREFIX names (the test presets give the
-# one of the target's architecture, which every suite under it shares), or
-# else in one of its own in the work directory; never in the user's own.
-# The code page is set for each installer run, not by the prefix.
+# Runs in a wine prefix of its own in the work directory, never in the
+# user's own; the code page is set for each installer run.
 set -u
 
 plugin_dir="" target="x86-unicode" codepage="1252" work=""
@@ -41,8 +39,19 @@ work="$(cd "$work" && pwd)"
 
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ "$target" = "amd64-unicode" ]; then export WINEARCH=win64; else export WINEARCH=win32; fi
-export WINEPREFIX="${WINEPREFIX:-$work/wineprefix-$WINEARCH}"
-mkdir -p "${WINEPREFIX%/*}"
+# A prefix of this run's own, made by its first installer and removed at
+# its end (KEEP_WINE_PREFIXES=1 keeps it), used by one installer at a time:
+# installers run side by side in a prefix that other suites' programs
+# share were seen to fail to start ("could not load kernel32.dll") or to
+# stop before their first plug-in call.
+export WINEPREFIX="$work/wineprefix-$target-$codepage"
+remove_prefix() {
+  if [ "${KEEP_WINE_PREFIXES:-0}" != 1 ]; then
+    wineserver -k 2>/dev/null
+    rm -rf "$WINEPREFIX"
+  fi
+}
+trap remove_prefix EXIT
 # wine picks its ANSI code page from the locale name; the host need not have
 # that locale installed, so it is given to wine alone.
 case "$codepage" in
@@ -68,13 +77,8 @@ for script in "$@"; do
       "-DVX_OUTFILE=$dir/$name.exe" "-DVX_CODEPAGE=$codepage" "-X!addincludedir $here" "$source" >"$dir/makensis.log" 2>&1; then
     echo "FAIL $name: makensis failed"; cat "$dir/makensis.log"; failed=1; continue
   fi
-  # One installer at a time in a prefix: the installers of every suite that
-  # shares it share its temporary folder too, where each makes and at its
-  # end deletes the folder it unpacks its plug-ins into; run side by side,
-  # one was seen to stop before its first plug-in call.
-  (cd "$dir" && flock "$WINEPREFIX.installer-lock" sh -c \
-    'LC_ALL=$1 wine "$2" /S >"$3" 2>&1; LC_ALL=$1 wineserver -w' \
-    sh "$wine_locale" "$dir/$name.exe" "$dir/wine.log") 2>/dev/null
+  (cd "$dir" && LC_ALL=$wine_locale wine "$dir/$name.exe" /S >"$dir/wine.log" 2>&1
+   LC_ALL=$wine_locale wineserver -w) 2>/dev/null
   if ! python3 "$here/read_results.py" "$dir/results.txt" "$name [$target, cp$codepage]" "$codepage"; then
     failed=1
   fi
