@@ -20,10 +20,25 @@ suite() {
 }
 
 preset() {
-  local name="$1"
+  local name="$1" status
   { [ -f "build/$name/build.ninja" ] || cmake --preset "$name" >/dev/null; } &&
     cmake --build --preset "$name" -j "$jobs" &&
     ctest --preset "$name" -j "$jobs"
+  status=$?
+  remove_prefix "build/$name/wineprefix"
+  return $status
+}
+
+# Every suite that runs wine has a prefix of its own (0.6 GB for 32 bits,
+# 1.3 GB for 64): programs of several suites side by side in one prefix
+# were seen to fail to start under load. Each is removed when its suite is
+# done, so that a run leaves none; KEEP_WINE_PREFIXES=1 keeps them, which
+# spares the next run some 20 seconds a prefix.
+remove_prefix() {
+  if [ "${KEEP_WINE_PREFIXES:-0}" != 1 ] && [ -d "$1" ]; then
+    WINEPREFIX="$PWD/$1" wineserver -k 2>/dev/null
+    rm -rf "$1"
+  fi
 }
 
 # Runs a suite script, shows its output and holds it to its tally line.
@@ -66,19 +81,12 @@ for extra in tests/*/suite.sh; do
   suite "${name:-$extra}" script_suite "$extra"
 done
 
-# The suites share one wine prefix per architecture (build/wine/win32 and
-# win64, 0.6 and 1.3 GB), which the next run's first wine call makes again
-# in some 20 seconds; KEEP_WINE_PREFIXES=1 keeps them for quicker reruns.
-# Left from the earlier layout, where every suite had its own: the others.
-rm -rf build/mingw32/wineprefix build/mingw64/wineprefix \
-  build/mingw32/tests/installer/work/wineprefix-* \
-  build/mingw64/tests/installer/work/wineprefix-* build/package-test/wineprefix-*
-if [ "${KEEP_WINE_PREFIXES:-0}" != 1 ]; then
-  for prefix in build/wine/win32 build/wine/win64; do
-    [ -d "$prefix" ] && WINEPREFIX="$PWD/$prefix" wineserver -k 2>/dev/null
-  done
-  rm -rf build/wine
-fi
+# Left by an interrupted run, or by an earlier layout that shared them.
+for prefix in build/wine/win32 build/wine/win64 build/mingw32/tests/installer/work/wineprefix-* \
+  build/mingw64/tests/installer/work/wineprefix-* build/package-test/wineprefix-* \
+  build/compile-time-test/wineprefix-*; do
+  remove_prefix "$prefix"
+done
 
 echo
 if [ ${#failed[@]} -eq 0 ]; then

@@ -18,6 +18,15 @@ done
 tool="$root/build/host/tools/cli/vornelix"
 work="$root/build/compile-time-test"
 rm -rf "$work"
+remove_prefixes() {
+  if [ "${KEEP_WINE_PREFIXES:-0}" != 1 ]; then
+    for prefix in "$work"/wineprefix-*; do
+      [ -d "$prefix" ] && WINEPREFIX="$prefix" wineserver -k 2>/dev/null
+      rm -rf "$prefix"
+    done
+  fi
+}
+trap remove_prefixes EXIT
 mkdir -p "$work"
 cd "$work"
 
@@ -45,8 +54,7 @@ expected_cipher="$(printf '%s' "$expected_plain" | "$tool" encrypt --key-file ke
 # --- Built and run, both targets ---------------------------------------------
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 for target in x86-unicode amd64-unicode; do
-  # The prefix of the preset's own unit tests, set up as its test preset
-  # does (the prefix of its architecture, shared with the other suites).
+  # A prefix of this suite's own for the architecture, removed at the end.
   if [ "$target" = x86-unicode ]; then build=mingw32 arch=win32; else build=mingw64 arch=win64; fi
   name="encrypt-$target"
   if ! compile "$name" "-DTARGET=$target" "-DPLUGIN_DIR=$root/build/$build/src" \
@@ -55,8 +63,7 @@ for target in x86-unicode amd64-unicode; do
     cat "$name.log"
     continue
   fi
-  mkdir -p "$root/build/wine"
-  (export WINEPREFIX="$root/build/wine/$arch" WINEARCH="$arch"
+  (export WINEPREFIX="$work/wineprefix-$arch" WINEARCH="$arch"
    LC_ALL=zh_CN.UTF-8 wine "$work/$name.exe" /S >/dev/null 2>&1
    LC_ALL=zh_CN.UTF-8 wineserver -w)
   check "installer ($target) decrypts the value, and the cipher text is the tool's" \

@@ -7,9 +7,8 @@
 # Runs vornelix_codepage_dump from both build trees (every UTF-16 unit,
 # texts with surrogate pairs, every byte and two-byte sequence, UTF-8 edge
 # sequences; see codepage_dump.cpp), prints each case whose results differ
-# with both sides, and exits 1 if any does. WINEPREFIX defaults to the
-# shared 32-bit prefix beside MINGW_BUILD (build/wine/win32), as the test
-# presets have it.
+# with both sides, and exits 1 if any does. It runs wine in a 32-bit prefix
+# of its own, removed at its end.
 set -eu
 
 if [ $# -ne 2 ]; then
@@ -25,13 +24,13 @@ for program in "$host_dump" "$windows_dump"; do
   fi
 done
 
-WINEPREFIX=${WINEPREFIX:-$(cd "$2/.." && pwd)/wine/win32}
+work=$(mktemp -d)
+# A prefix of its own, removed with the rest: wine programs of other suites
+# side by side in one prefix were seen to fail to start.
+WINEPREFIX=$work/wineprefix
 WINEARCH=win32
 export WINEPREFIX WINEARCH
-mkdir -p "${WINEPREFIX%/*}"
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 
 "$host_dump" > "$work/host.txt"
 WINEDEBUG=-all LC_ALL=zh_CN.UTF-8 wine "$windows_dump" > "$work/windows.txt"

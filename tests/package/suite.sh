@@ -34,6 +34,15 @@ version="$(sed -n 's/^project(Vornelix VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLis
 zip="dist/Vornelix-$version.zip"
 work="$root/build/package-test"
 rm -rf "$work/nsis" "$work/nsis-failing" "$work/runs" "$work/plain-nsis" "$work/standalone" "$work/stage"
+remove_prefixes() {
+  if [ "${KEEP_WINE_PREFIXES:-0}" != 1 ]; then
+    for prefix in "$work"/wineprefix-*; do
+      [ -d "$prefix" ] && WINEPREFIX="$prefix" wineserver -k 2>/dev/null
+      rm -rf "$prefix"
+    done
+  fi
+}
+trap remove_prefixes EXIT
 mkdir -p "$work/nsis" "$work/runs" "$work/plain-nsis" "$work/standalone"
 
 passed=0 failed=0
@@ -83,14 +92,13 @@ check "x86 ANSI DLL: i386, version resource" \
 
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # Runs a Windows program silently under wine, with ANSI code page 936, in
-# the prefix of its architecture that every suite shares (build/wine).
+# a prefix of this suite's own for its architecture, removed at the end.
 run_wine() { # ARCH PROGRAM ARGS...
   local arch="$1"; shift
   [ "$arch" = ansi ] && arch=x86 # the same 32-bit prefix
   local winearch=win32
   [ "$arch" = amd64 ] && winearch=win64
-  local prefix="$root/build/wine/$winearch"
-  mkdir -p "${prefix%/*}"
+  local prefix="$work/wineprefix-$winearch"
   (export WINEPREFIX="$prefix" WINEARCH="$winearch"
    LC_ALL=zh_CN.UTF-8 wine "$@" >/dev/null 2>&1
    LC_ALL=zh_CN.UTF-8 wineserver -w)
