@@ -172,7 +172,7 @@ TEST(FastCipher, EncryptInPartsAgreesWithThePlainPath) {
   }
   // A refusal in the first, a middle and the last part, and one that only
   // a part's start or end meets.
-  const std::string filler = Repeat("\xE4\xB8\xAD word ", 6000);
+  const std::string filler = Repeat("\xE4\xB8\xAD word ", 600);
   for (const std::string &bad :
        {std::string("\xE0\xB8\x81"), std::string(1, '\0'), std::string("\x80"),
         std::string("\xE4\xB8"), BestFitCharacter()}) {

@@ -28,6 +28,15 @@ valgrind = ["valgrind", "--tool=memcheck", "--error-exitcode=99", "--leak-check=
             "--show-leak-kinds=definite", "--errors-for-leak-kinds=definite",
             "--num-callers=40"]
 
+# Cases too slow under memcheck, which runs threads one at a time on a
+# simulated processor: the split sweep makes some 400 calls of up to 64
+# threads each (under a second natively, many minutes here). They run
+# natively in every other suite; memcheck still sees the same code through
+# the program's other cases.
+slow_cases = {
+    "vornelix_cli_test": "-FastCipher.EncryptInPartsAgreesWithThePlainPath",
+}
+
 def is_program(path):
     try:
         with open(path, "rb") as f:
@@ -44,6 +53,8 @@ def run(test):
     for item in properties.get("ENVIRONMENT", []):
         key, _, value = item.partition("=")
         env[key] = value
+    if name in slow_cases:
+        env["GTEST_FILTER"] = slow_cases[name]
     log = os.path.join(logs, name + ".log")
     with open(log, "w") as out:
         code = subprocess.call(valgrind + ["--log-fd=1"] + test["command"], stdout=out,
