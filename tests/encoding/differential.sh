@@ -30,7 +30,7 @@ work=$(mktemp -d)
 WINEPREFIX=$work/wineprefix
 WINEARCH=win32
 export WINEPREFIX WINEARCH
-trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
 "$host_dump" > "$work/host.txt"
 WINEDEBUG=-all LC_ALL=zh_CN.UTF-8 wine "$windows_dump" > "$work/windows.txt"
