@@ -25,21 +25,13 @@ preset() {
     cmake --build --preset "$name" -j "$jobs" &&
     ctest --preset "$name" -j "$jobs"
   status=$?
-  remove_prefix "build/$name/wineprefix"
+  remove_wine_prefix "build/$name/wineprefix"
   return $status
 }
 
 # Every suite that runs wine has a prefix of its own (0.6 GB for 32 bits,
-# 1.3 GB for 64): programs of several suites side by side in one prefix
-# were seen to fail to start under load. Each is removed when its suite is
-# done, so that a run leaves none; KEEP_WINE_PREFIXES=1 keeps them, which
-# spares the next run some 20 seconds a prefix.
-remove_prefix() {
-  if [ "${KEEP_WINE_PREFIXES:-0}" != 1 ] && [ -d "$1" ]; then
-    WINEPREFIX="$PWD/$1" wineserver -k 2>/dev/null
-    rm -rf "$1"
-  fi
-}
+# 1.3 GB for 64), removed when the suite is done, so that a run leaves none.
+. tests/support/wine_prefix.sh
 
 # Runs a suite script, shows its output and holds it to its tally line.
 script_suite() {
@@ -85,7 +77,7 @@ done
 for prefix in build/wine/win32 build/wine/win64 build/mingw32/tests/installer/work/wineprefix-* \
   build/mingw64/tests/installer/work/wineprefix-* build/package-test/wineprefix-* \
   build/compile-time-test/wineprefix-*; do
-  remove_prefix "$prefix"
+  remove_wine_prefix "$prefix"
 done
 
 echo

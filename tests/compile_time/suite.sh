@@ -18,15 +18,8 @@ done
 tool="$root/build/host/tools/cli/vornelix"
 work="$root/build/compile-time-test"
 rm -rf "$work"
-remove_prefixes() {
-  if [ "${KEEP_WINE_PREFIXES:-0}" != 1 ]; then
-    for prefix in "$work"/wineprefix-*; do
-      [ -d "$prefix" ] && WINEPREFIX="$prefix" wineserver -k 2>/dev/null
-      rm -rf "$prefix"
-    done
-  fi
-}
-trap remove_prefixes EXIT
+. "$root/tests/support/wine_prefix.sh"
+trap 'remove_wine_prefix "$work"/wineprefix-*' EXIT
 mkdir -p "$work"
 cd "$work"
 

@@ -45,13 +45,8 @@ if [ "$target" = "amd64-unicode" ]; then export WINEARCH=win64; else export WINE
 # share were seen to fail to start ("could not load kernel32.dll") or to
 # stop before their first plug-in call.
 export WINEPREFIX="$work/wineprefix-$target-$codepage"
-remove_prefix() {
-  if [ "${KEEP_WINE_PREFIXES:-0}" != 1 ]; then
-    wineserver -k 2>/dev/null
-    rm -rf "$WINEPREFIX"
-  fi
-}
-trap remove_prefix EXIT
+. "$here/../support/wine_prefix.sh"
+trap 'remove_wine_prefix "$WINEPREFIX"' EXIT
 # wine picks its ANSI code page from the locale name; the host need not have
 # that locale installed, so it is given to wine alone.
 case "$codepage" in

@@ -34,15 +34,8 @@ version="$(sed -n 's/^project(Vornelix VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLis
 zip="dist/Vornelix-$version.zip"
 work="$root/build/package-test"
 rm -rf "$work/nsis" "$work/nsis-failing" "$work/runs" "$work/plain-nsis" "$work/standalone" "$work/stage"
-remove_prefixes() {
-  if [ "${KEEP_WINE_PREFIXES:-0}" != 1 ]; then
-    for prefix in "$work"/wineprefix-*; do
-      [ -d "$prefix" ] && WINEPREFIX="$prefix" wineserver -k 2>/dev/null
-      rm -rf "$prefix"
-    done
-  fi
-}
-trap remove_prefixes EXIT
+. "$root/tests/support/wine_prefix.sh"
+trap 'remove_wine_prefix "$work"/wineprefix-*' EXIT
 mkdir -p "$work/nsis" "$work/runs" "$work/plain-nsis" "$work/standalone"
 
 passed=0 failed=0
