@@ -1,7 +1,8 @@
 ; Vornelix plug-in example: calls each of the eight exports through
 ; Vornelix.nsh and shows what they return, in the installer's details list
 ; and in results.txt in the installation folder. The uninstaller calls the
-; plug-in as well.
+; plug-in as well, and shows what it gets in its details list and in
+; "Vornelix Example uninstall.txt" in $TEMP.
 ;
 ; Build it from wherever the package was unpacked (into the NSIS folder or
 ; a folder of its own), from that folder or from this one:
@@ -45,6 +46,8 @@
 !addplugindir /x86-unicode "${__FILEDIR__}\..\..\Plugins\x86-unicode"
 !addplugindir /amd64-unicode "..\..\Plugins\amd64-unicode"
 !addplugindir /amd64-unicode "${__FILEDIR__}\..\..\Plugins\amd64-unicode"
+!addplugindir /x86-ansi "..\..\Plugins\x86-ansi"
+!addplugindir /x86-ansi "${__FILEDIR__}\..\..\Plugins\x86-ansi"
 !include "Vornelix.nsh"
 
 Name "Vornelix Example"
@@ -61,17 +64,29 @@ UninstPage instfiles
 
 Var Results
 
-; Shows one result in the details list and writes it to results.txt
-; (UTF-16, or the ANSI code page's bytes in an ANSI installer).
-!macro ShowResult LABEL VALUE
-  DetailPrint `${LABEL} = [${VALUE}]`
+; Shows one line in the details list and writes it to the open results
+; file (UTF-16, or the ANSI code page's bytes in an ANSI installer).
+!macro ShowLine TEXT
+  DetailPrint `${TEXT}`
   !ifdef NSIS_UNICODE
-    FileWriteUTF16LE $Results `${LABEL} = [${VALUE}]$\r$\n`
+    FileWriteUTF16LE $Results `${TEXT}$\r$\n`
   !else
-    FileWrite $Results `${LABEL} = [${VALUE}]$\r$\n`
+    FileWrite $Results `${TEXT}$\r$\n`
   !endif
 !macroend
+!define ShowLine "!insertmacro ShowLine"
+!macro ShowResult LABEL VALUE
+  ${ShowLine} `${LABEL} = [${VALUE}]`
+!macroend
 !define ShowResult "!insertmacro ShowResult"
+
+; Opens the results file; a Unicode one starts with a byte-order mark.
+!macro OpenResults FILE
+  FileOpen $Results "${FILE}" w
+  !ifdef NSIS_UNICODE
+    FileWriteUTF16LE /BOM $Results ""
+  !endif
+!macroend
 
 ; VAR = the characters of code page 936 whose bytes are given (ANSI only).
 !macro Cp936Text VAR B1 B2 B3 B4
@@ -85,9 +100,8 @@ Var Results
 
 Section "Vornelix example"
   SetOutPath "$INSTDIR"
-  FileOpen $Results "$INSTDIR\results.txt" w
+  !insertmacro OpenResults "$INSTDIR\results.txt"
 !ifdef NSIS_UNICODE
-  FileWriteUTF16LE /BOM $Results ""
   StrCpy $2 "${U+4F60}${U+597D}" ; ni hao
   StrCpy $3 "${U+4E16}${U+754C}" ; shi jie
 !else
@@ -144,13 +158,21 @@ Section "Vornelix example"
 SectionEnd
 
 Section "Uninstall"
+  !insertmacro OpenResults "$TEMP\Vornelix Example uninstall.txt"
   ; The header works in the uninstaller too: here it decrypts a value that
-  ; an installer might have stored in the registry.
-  ${Vornelix_AES_ECB_128_Decrypt} $0 "Y7XgDqQMzvNfRJwNb2U11cK2UfUwQLLdLYqzIuHFBNY=" "my secret key"
-  DetailPrint 'AES_ECB_128_Decrypt("Y7XgDqQMzvNfRJwNb2U11cK2UfUwQLLdLYqzIuHFBNY=", "my secret key") = [$0]'
+  ; an installer might have stored in the registry, the cipher text of
+  ; "C:\Program Files\Example" under "my secret key", as the tool gives it:
+  ;   printf '%s' 'C:\Program Files\Example' | VORNELIX_KEY='my secret key' vornelix encrypt
+  ${Vornelix_AES_ECB_128_Decrypt} $0 "y7XgDqQMzvNfRJwNb2U11cK2UfUwQLLdLYqzIuHFBNY=" "my secret key"
+  ${ShowResult} 'AES_ECB_128_Decrypt("y7XgDqQMzvNfRJwNb2U11cK2UfUwQLLdLYqzIuHFBNY=", "my secret key")' $0
   ${Vornelix_substr} $1 $0 0 4
-  StrCmp $1 "C:\P" 0 +2
-    DetailPrint "The stored value is a path."
+  StrCmp $1 "C:\P" 0 not_a_path
+    ${ShowLine} "The stored value is a path."
+    Goto shown
+  not_a_path:
+    ${ShowLine} "The stored value is not the path it should be."
+  shown:
+  FileClose $Results
   Delete "$INSTDIR\results.txt"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
