@@ -302,9 +302,24 @@ for row in "${usage_errors[@]}"; do
 done
 
 # --- Help and version ------------------------------------------------------------------
+# Each command's help lists exactly the common options its parser takes:
+# an option given before --help is accepted (the help follows) or refused.
 for command in call encrypt decrypt gbk-to-utf8 utf8-to-gbk url-encode; do
   expect "$command --help" 0 "*" "" -- "$tool" "$command" --help
   grep -q "^Usage: vornelix $command " out.txt || fail "$command --help" "no usage line"
+  cp out.txt help.txt
+  for option in "-o FILE" "--output=FILE" "--no-newline" "--trim-newline"; do
+    listed=no name="${option%%[ =]*}"
+    grep -qE -- "(^|[ ,])$name([ ,=]|\$)" help.txt && listed=yes
+    # shellcheck disable=SC2086 # "-o FILE" is two words
+    "$tool" "$command" ${option/FILE/result.txt} --help >/dev/null 2>&1
+    taken=$([ $? -eq 0 ] && echo yes || echo no)
+    if [ "$listed" != "$taken" ]; then
+      fail "$command --help and $option" "listed in the help: $listed; taken by the command: $taken"
+    else
+      passed=$((passed + 1))
+    fi
+  done
 done
 expect "--help" 0 "*" "" -- "$tool" --help
 version=$(sed -n 's/^project(Vornelix VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")

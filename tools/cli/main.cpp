@@ -150,6 +150,22 @@ const char kUrlEncodeHelp[] =
     "\n"
     "Options:\n"
     "  --string-size N   cut the text and the result to N - 1 UTF-16 units\n";
+
+// After every command's own help: the options all commands take, so that
+// no command's help leaves them out.
+const char kCommonHelp[] =
+    "\n"
+    "Common options:\n"
+    "  -o FILE, --output=FILE   write the result to FILE instead of standard\n"
+    "                           output; FILE is written only when the command\n"
+    "                           succeeds\n"
+    "  --no-newline             no newline after the result\n";
+// ...and of the commands that read a text.
+const char kTrimNewlineHelp[] =
+    "  --trim-newline           one line break (LF or CRLF) at the end of the\n"
+    "                           text is no part of it\n";
+const char kHelpHelp[] =
+    "  -h, --help               this help\n";
 // clang-format on
 
 struct Command {
@@ -303,6 +319,11 @@ int main(int argc, char **argv) {
         (void)std::fputs(vornelix::cli::CallExportListing().c_str(), stdout);
         (void)std::fputs(command->help_tail, stdout);
       }
+      (void)std::fputs(kCommonHelp, stdout);
+      if (command->takes_text) {
+        (void)std::fputs(kTrimNewlineHelp, stdout);
+      }
+      (void)std::fputs(kHelpHelp, stdout);
       return 0;
     }
     return command->run(line);
