@@ -1,13 +1,14 @@
 # A thin front to the CMake presets. `make` installs what building needs (as
 # root, through apt) and builds the distributable tree into dist/;
 # `make test` installs what the tests need as well, then builds and runs
-# every test suite; `make install` copies dist/ and the tool under PREFIX.
+# every test suite; `make install` copies dist/ and the tool under PREFIX,
+# `make uninstall` removes them again.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 180
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps test-deps dist install test bench fuzz format format-check tidy clean
+.PHONY: all deps test-deps dist install uninstall test bench fuzz format format-check tidy clean
 
 all: dist
 
@@ -44,6 +45,10 @@ dist: dist-build-mingw32 dist-build-mingw64 dist-build-host
 
 install: dist
 	PREFIX="$(PREFIX)" DESTDIR="$(DESTDIR)" tools/install.sh
+
+# Takes the PREFIX and DESTDIR of the install; removes what it put there.
+uninstall:
+	PREFIX="$(PREFIX)" DESTDIR="$(DESTDIR)" tools/uninstall.sh
 
 test: test-deps
 	tools/run-tests.sh

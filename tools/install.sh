@@ -6,6 +6,7 @@
 #   $PREFIX/share/nsis/Include/Vornelix.nsh
 #   $PREFIX/share/doc/vornelix/                        docs, Example.nsi, LICENSE, CHANGELOG.md
 #   $PREFIX/bin/vornelix
+#   $PREFIX/share/doc/vornelix/install-manifest.txt    what was installed, for make uninstall
 #
 # PREFIX defaults to /usr/local; DESTDIR, when set, is put in front of every
 # path (a staging tree for a package). Debian's makensis reads its data from
@@ -30,18 +31,48 @@ for needed in "$dist/Include/Vornelix.nsh" "$tool"; do
   fi
 done
 
-data="$destdir$prefix/share/nsis"
-doc="$destdir$prefix/share/doc/vornelix"
-bin="$destdir$prefix/bin"
+data="$prefix/share/nsis"
+doc="$prefix/share/doc/vornelix"
+bin="$prefix/bin"
+manifest="$doc/install-manifest.txt"
+
+# The manifest names every file installed ("f PATH") and every folder that
+# did not exist before ("d PATH"), without DESTDIR, so that make uninstall
+# removes exactly those and leaves folders that were there already. The
+# folders an earlier install created stay in it.
+records="$(mktemp)" sorted="$(mktemp)"
+trap 'rm -f "$records" "$sorted"' EXIT
+if [ -f "$destdir$manifest" ]; then
+  grep '^d /' "$destdir$manifest" >>"$records" || true
+fi
+folder_for() { # FOLDER (without DESTDIR): created with its missing parents, and noted
+  missing="" path="$1"
+  while [ ! -d "$destdir$path" ]; do
+    missing="$path
+$missing"
+    [ "$path" = / ] && break
+    path="$(dirname "$path")"
+  done
+  install -d "$destdir$1"
+  printf '%s' "$missing" | sed '/^$/d; s/^/d /' >>"$records"
+}
+put() { # MODE FILE FOLDER (without DESTDIR) [NAME]
+  name="${4:-$(basename "$2")}"
+  folder_for "$3"
+  install -m "$1" "$2" "$destdir$3/$name"
+  echo "f $3/$name" >>"$records"
+}
 
 for folder in "$dist/Plugins/"*/; do
-  target="$(basename "$folder")"
-  install -d "$data/Plugins/$target"
-  install -m 644 "$folder/Vornelix.dll" "$data/Plugins/$target/"
+  put 644 "$folder/Vornelix.dll" "$data/Plugins/$(basename "$folder")"
 done
-install -d "$data/Include" "$doc" "$bin"
-install -m 644 "$dist/Include/Vornelix.nsh" "$data/Include/"
-install -m 644 "$dist/Docs/Vornelix/"*.md "$dist/Examples/Vornelix/Example.nsi" \
-  "$dist/LICENSE" "$dist/CHANGELOG.md" "$doc/"
-install -m 755 "$tool" "$bin/vornelix"
+put 644 "$dist/Include/Vornelix.nsh" "$data/Include"
+for file in "$dist/Docs/Vornelix/"*.md "$dist/Examples/Vornelix/Example.nsi" \
+  "$dist/LICENSE" "$dist/CHANGELOG.md"; do
+  put 644 "$file" "$doc"
+done
+put 755 "$tool" "$bin" vornelix
+echo "f $manifest" >>"$records"
+LC_ALL=C sort -u "$records" >"$sorted"
+install -m 644 "$sorted" "$destdir$manifest"
 echo "installed into $destdir$prefix"
