@@ -53,6 +53,7 @@ Docs/Vornelix/ansi.md
 Docs/Vornelix/command-line.md
 Docs/Vornelix/compile-time.md
 Docs/Vornelix/exports.md
+Docs/Vornelix/quick-start.zh-CN.md
 Docs/Vornelix/recipes.md
 Docs/Vornelix/security.md
 Examples/Vornelix/Example.nsi
@@ -98,75 +99,76 @@ run_wine() { # ARCH PROGRAM ARGS...
 }
 windows_path() { echo "Z:${1//\//\\}"; }
 
-# --- The example, built as it is ----------------------------------------------------
-for arch in x86 amd64 ansi; do
-  define=""
-  [ "$arch" = amd64 ] && define="-DAMD64"
-  [ "$arch" = ansi ] && define="-DANSI"
-  example="$NSISDIR/Examples/Vornelix"
-  log="$work/runs/example-$arch.log"
+# --- The example, built as it is, installed and uninstalled -----------------------
+# Wherever the zip was unpacked (over the NSIS folder, or into a folder of
+# its own), the example must find the header and the plug-ins, whatever
+# folder makensis starts in, and also with -NOCD, which keeps makensis in
+# that folder; and each installer it gives must write exactly the expected
+# lines, and so must its uninstaller.
+python3 -m zipfile -e "$zip" "$work/standalone"
+define_for() { case "$1" in amd64) echo -DAMD64 ;; ansi) echo -DANSI ;; esac; }
+
+# Builds the example of TREE (the zip's layout), NSIS's own files taken
+# from NSIS, with makensis started as FROM says, and moves the installer to
+# OUT.
+build_example() { # TREE NSIS FROM ARCH OUT LOG
+  local tree="$1" nsis="$2" from="$3" arch="$4" out="$5" log="$6" define
+  define="$(define_for "$arch")"
+  rm -f "$tree/Examples/Vornelix/VornelixExample.exe" "$tree/VornelixExample.exe"
   # shellcheck disable=SC2086 # no define for x86
-  if ! (cd "$example" && makensis -V2 $define Example.nsi) >"$log" 2>&1; then
-    check "example builds for $arch" false
-    cat "$log"
-    continue
-  fi
-  check "example builds for $arch" true
-  installer="$work/runs/example-$arch.exe"
-  mv "$example/VornelixExample.exe" "$installer"
-  target="$work/runs/example-$arch-installed"
+  case "$from" in
+    "the zip's root")
+      (cd "$tree" && NSISDIR="$nsis" makensis -V2 $define Examples/Vornelix/Example.nsi) ;;
+    "the zip's root with -NOCD") # the installer is written where makensis stays
+      (cd "$tree" && NSISDIR="$nsis" makensis -V2 -NOCD $define Examples/Vornelix/Example.nsi &&
+        mv VornelixExample.exe Examples/Vornelix/) ;;
+    "its own folder")
+      (cd "$tree/Examples/Vornelix" && NSISDIR="$nsis" makensis -V2 $define Example.nsi) ;;
+  esac >"$log" 2>&1 && mv "$tree/Examples/Vornelix/VornelixExample.exe" "$out"
+}
+
+# The uninstaller writes its lines into $TEMP (C:\users\NAME\Temp in
+# wine 8) of the prefix.
+uninstall_results() { # ARCH
+  local winearch=win32 found
+  [ "$1" = amd64 ] && winearch=win64
+  found="$(find "$work/wineprefix-$winearch/drive_c/users" -maxdepth 5 \
+    -name "Vornelix Example uninstall.txt" 2>/dev/null | head -n 1)"
+  echo "${found:-$work/wineprefix-$winearch/drive_c/users/(any)/Temp/Vornelix Example uninstall.txt}"
+}
+
+# Installs with INSTALLER, uninstalls, and checks every line both wrote.
+try_example() { # LABEL ARCH INSTALLER
+  local label="$1" arch="$2" installer="$3" target results
+  target="${installer%.exe}-installed"
   run_wine "$arch" "$installer" /S "/D=$(windows_path "$target")"
-  check "example ($arch) shows the expected results" python3 - "$target/results.txt" \
-    "$here/example-results.txt" "$arch" <<'EOF'
-import sys
-try:
-    raw = open(sys.argv[1], "rb").read()
-except OSError as error:
-    sys.exit("  the example wrote no results: %s" % error)
-# The ANSI installer writes its code page's bytes (936 here) and leaves out
-# the one case its code page cannot hold the text of; the rest must agree.
-ansi = sys.argv[3] == "ansi"
-got = raw.decode("gbk" if ansi else "utf-16").replace("\r\n", "\n")
-want = open(sys.argv[2], encoding="ascii").read().encode("ascii").decode("unicode_escape")
-if ansi:
-    want = "".join(line for line in want.splitlines(True) if "no code page 936 form" not in line)
-if got != want:
-    for g, w in zip(got.split("\n"), want.split("\n")):
-        if g != w:
-            print("  got      %s\n  expected %s" % (ascii(g), ascii(w)))
-    sys.exit(1)
-EOF
+  check "example ($label): the installer writes the expected lines" \
+    python3 "$here/check_lines.py" "$target/results.txt" "$here/example-results.txt" "$arch"
+  rm -f "$(uninstall_results "$arch")"
   # The uninstaller copies itself away and runs from there, so that it can
   # delete itself and the folder; wineserver -w waits for that copy.
   run_wine "$arch" "$target/Uninstall.exe" /S
-  check "example ($arch) uninstalls" test ! -e "$target"
-done
+  results="$(uninstall_results "$arch")"
+  check "example ($label): the uninstaller writes the expected lines" \
+    python3 "$here/check_lines.py" "$results" "$here/example-uninstall-results.txt" "$arch"
+  check "example ($label) uninstalls" test ! -e "$target"
+}
 
-# --- The zip unpacked into a folder of its own ---------------------------------------
-# The example must find the header and the plug-ins relative to its own
-# file, whatever folder makensis starts in, and also with /NOCD, which keeps
-# makensis in that folder.
-python3 -m zipfile -e "$zip" "$work/standalone"
-for arch in x86 amd64; do
-  define=""
-  [ "$arch" = amd64 ] && define="-DAMD64"
-  for from in "the zip's root" "its own folder" "the zip's root with -NOCD"; do
-    log="$work/runs/standalone-$arch.log"
-    rm -f "$work/standalone/Examples/Vornelix/VornelixExample.exe"
-    if [ "$from" = "the zip's root" ]; then
-      # shellcheck disable=SC2086
-      (cd "$work/standalone" && NSISDIR="$work/plain-nsis" makensis -V2 $define Examples/Vornelix/Example.nsi)
-    elif [ "$from" = "the zip's root with -NOCD" ]; then
-      # The installer is written into the folder makensis stays in.
-      # shellcheck disable=SC2086
-      (cd "$work/standalone" && NSISDIR="$work/plain-nsis" makensis -V2 -NOCD $define \
-        Examples/Vornelix/Example.nsi && mv VornelixExample.exe Examples/Vornelix/)
+for arch in x86 amd64 ansi; do
+  for where in "the NSIS folder|$work/nsis|$work/nsis|its own folder" \
+    "a folder of its own|$work/standalone|$work/plain-nsis|the zip's root" \
+    "a folder of its own|$work/standalone|$work/plain-nsis|its own folder" \
+    "a folder of its own|$work/standalone|$work/plain-nsis|the zip's root with -NOCD"; do
+    IFS='|' read -r layout tree nsis from <<<"$where"
+    label="$arch, zip unpacked into $layout, makensis run from $from"
+    run="$work/runs/example-$arch-$(echo "$layout $from" | tr -c 'a-zA-Z0-9\n' -)"
+    if build_example "$tree" "$nsis" "$from" "$arch" "$run.exe" "$run.log"; then
+      check "example builds ($label)" true
+      try_example "$label" "$arch" "$run.exe"
     else
-      # shellcheck disable=SC2086
-      (cd "$work/standalone/Examples/Vornelix" && NSISDIR="$work/plain-nsis" makensis -V2 $define Example.nsi)
-    fi >"$log" 2>&1
-    built() { [ -f "$work/standalone/Examples/Vornelix/VornelixExample.exe" ] || { cat "$log"; false; }; }
-    check "example ($arch) builds from the unpacked zip, makensis run from $from" built
+      check "example builds ($label)" false
+      cat "$run.log"
+    fi
   done
 done
 
@@ -236,6 +238,8 @@ expected_installed="/usr/bin/vornelix
 /usr/share/doc/vornelix/command-line.md
 /usr/share/doc/vornelix/compile-time.md
 /usr/share/doc/vornelix/exports.md
+/usr/share/doc/vornelix/install-manifest.txt
+/usr/share/doc/vornelix/quick-start.zh-CN.md
 /usr/share/doc/vornelix/recipes.md
 /usr/share/doc/vornelix/security.md
 /usr/share/nsis/Include/Vornelix.nsh
@@ -278,6 +282,41 @@ installed_example() {
     >"$log" 2>&1 || { cat "$log"; false; }
 }
 check "the installed example builds" installed_example
+
+# --- make uninstall -------------------------------------------------------------------
+# Install, then uninstall with the same PREFIX and DESTDIR: into a staging
+# tree of its own nothing at all is left; into one that held a folder and a
+# file of another package's, exactly those are left.
+tree_of() { (cd "$1" 2>/dev/null && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort); }
+for case in "a staging tree of its own|" \
+  "a staging tree with another package's files|usr/bin/ usr/share/nsis/Include/Other.nsh"; do
+  IFS='|' read -r name others <<<"$case"
+  tree="$work/uninstall-$(echo "$name" | tr -c 'a-z\n' -)"
+  rm -rf "$tree"
+  for other in $others; do
+    case "$other" in
+      */) mkdir -p "$tree/$other" ;;
+      *) mkdir -p "$tree/$(dirname "$other")" && echo other >"$tree/$other" ;;
+    esac
+  done
+  before="$(tree_of "$tree")"
+  log="$work/runs/uninstall.log"
+  uninstalled() {
+    VORNELIX_CLI="$root/build/host/tools/cli/vornelix" \
+      make -s -o dist install PREFIX=/usr DESTDIR="$tree" >"$log" 2>&1 &&
+      [ -f "$tree/usr/bin/vornelix" ] &&
+      make -s uninstall PREFIX=/usr DESTDIR="$tree" >>"$log" 2>&1 || { cat "$log"; return 1; }
+    local after
+    after="$(tree_of "$tree")"
+    [ "$after" = "$before" ] || { echo "  left behind:"; diff <(echo "$before") <(echo "$after"); false; }
+  }
+  check "make install, then make uninstall, into $name leaves what was there before" uninstalled
+done
+uninstall_refused() {
+  ! make -s uninstall PREFIX=/usr DESTDIR="$work/uninstall-nothing" >"$log" 2>&1 &&
+    grep -q "install-manifest.txt is missing" "$log" || { cat "$log"; false; }
+}
+check "make uninstall where nothing is installed says so and fails" uninstall_refused
 
 echo "distributable package: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
