@@ -2,12 +2,13 @@
 """Measures the share of tests/docs/gbk-words.txt that GbkToUtf8 turns into
 "" and checks that exports.md states that very figure.
 
-    check_gbk_share.py VORNELIX_TOOL exports.md
+    check_gbk_share.py VORNELIX_TOOL exports.md [quick-start.zh-CN.md]
 
 The tool runs the plug-in's own code with ANSI code page 936. The document
 must state the measured figures ("Of a fixed list of N", "**K give ""**",
 and the split by odd and even length) and name as examples only texts of
-the list that do give "".
+the list that do give "". The Chinese quick start, when given, must state
+the same N and K.
 """
 import os
 import re
@@ -40,6 +41,11 @@ def main():
     for example in re.findall(r"`([^`]+)`", head):
         if example in words and example not in empty:
             problems.append("the example %s does not give \"\"" % ascii(example))
+    if len(sys.argv) > 3:
+        chinese = " ".join(open(sys.argv[3], encoding="utf-8").read().split())
+        for claim in ("%d \u6761\u5e38\u89c1\u5b89\u88c5\u754c\u9762\u6587\u5b57\u91cc\uff0c\u6709 %d \u6761\u5f97\u5230" % (len(words), len(empty)),):
+            if claim not in chinese:
+                problems.append("%s does not say %r" % (sys.argv[3], claim))
     for problem in problems:
         print("FAIL GbkToUtf8 share: " + problem)
     print("GbkToUtf8 share: %d of %d give \"\"%s" % (len(empty), len(words),

@@ -12,11 +12,20 @@ through tests/installer/run_installer_tests.sh, which makes a wine prefix
 of its own in WORK for each run and removes it. The UTF-8 file the installer writes is compared byte for
 byte afterwards. Also checks that the results shown in the documents' usage
 lines are the ones computed here.
+
+Every ```nsis block marked "<!-- checked -->" runs in the same installer,
+with ANSI code page 936 (where the documents' examples hold): its lines in
+order, each with a comment "; $N = VALUE" checked to leave VALUE in $N
+("" for the empty string). !include, Section and SectionEnd lines are left
+out, the installer has its own.
 """
 import os
+import re
 import subprocess
 import sys
 import urllib.parse
+
+from doc_blocks import marked_blocks
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -85,7 +94,40 @@ def recipes(paths):
     return found
 
 
-def test_script(tool, recipe_dir):
+USAGE = re.compile(r"^(?P<code>.*?\S)\s*;\s*(?P<var>\$\w+) = (?P<value>.*?)\s*$")
+
+
+def usage_lines(paths):
+    """The checked NSIS blocks as installer lines; raises for a block that
+    checks nothing."""
+    out = []
+    for path in paths:
+        for language, first, lines in marked_blocks(path, "checked"):
+            if language != "nsis":
+                continue
+            checks = 0
+            for number, line in enumerate(lines, first):
+                stripped = line.strip()
+                if (not stripped or stripped.startswith(";") or stripped.startswith("!include")
+                        or stripped.split()[0] in ("Section", "SectionEnd")):
+                    continue
+                match = USAGE.match(line)
+                if not match:
+                    out.append(line)
+                    continue
+                value = "" if match.group("value") == '""' else match.group("value")
+                out.append(match.group("code"))
+                out.append("  ${VxExpect} %s %s %s" % (
+                    nsis_string("%s:%d" % (os.path.basename(path), number)),
+                    match.group("var"), nsis_string(value)))
+                checks += 1
+            if checks == 0:
+                raise SystemExit("%s:%d: a checked block with no \"; $N = VALUE\" line"
+                                 % (path, first))
+    return out
+
+
+def test_script(tool, recipe_dir, usage):
     lines = [
         '!include "harness.nsh"',
         '!addincludedir "%s"' % os.path.join(ROOT, "nsis", "Include"),
@@ -151,6 +193,9 @@ def test_script(tool, recipe_dir):
         "  FileClose $1",
         "  ${Vornelix_AES_ECB_128_Decrypt} $0 $2 `%s`" % KEY,
         "  ${VxExpect} `the untrimmed line decrypts to nothing` $0 ``",
+        '!if "${VX_CODEPAGE}" == "936"',
+    ] + usage + [
+        "!endif",
         "SectionEnd",
     ]
     return "\n".join(lines) + "\n"
@@ -180,7 +225,7 @@ def main():
             f.write(code)
     script = os.path.join(recipe_dir, "recipes.nsi")
     with open(script, "w", encoding="utf-8") as f:
-        f.write(test_script(tool, recipe_dir))
+        f.write(test_script(tool, recipe_dir, usage_lines(docs)))
 
     want = "".join(t + "\n" for t in UTF8_TEXTS).encode("utf-8")
     for codepage in ("936", "1252"):

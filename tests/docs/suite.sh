@@ -5,8 +5,9 @@
 # vornelix tool, in both directions; the NSIS recipes in installers built
 # against the x86 DLL and run under wine with code pages 936 and 1252; and
 # measures the share of the word list that GbkToUtf8 turns into "", which
-# exports.md states; and decrypts every cipher text the documents and the
-# example show. Needs openssl, python3-cryptography, php-cli, a JDK,
+# exports.md and the Chinese quick start state; runs the marked shell
+# sessions; and decrypts every cipher text the documents and the example
+# show. Needs openssl, python3-cryptography, php-cli, a JDK,
 # nodejs, node-iconv-lite, nsis and wine; a missing one fails the suite.
 #
 # The tool comes from the host preset's build, or from $VORNELIX_CLI; the
@@ -30,5 +31,7 @@ python3 tests/docs/check_cipher_texts.py "$tool" README.md CHANGELOG.md docs/use
   nsis/Examples/Vornelix/Example.nsi nsis/Include/Vornelix.nsh || status=1
 python3 tests/docs/run_nsis_recipes.py "$tool" build/mingw32/src build/mingw32/tests/installer/work \
   docs/user/*.md || status=1
-python3 tests/docs/check_gbk_share.py "$tool" docs/user/exports.md || status=1
+python3 tests/docs/check_sessions.py "$tool" docs/user/*.md || status=1
+python3 tests/docs/check_gbk_share.py "$tool" docs/user/exports.md docs/user/quick-start.zh-CN.md ||
+  status=1
 exit $status
