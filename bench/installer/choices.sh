@@ -14,7 +14,8 @@ mingw32=${1:-$root/build/mingw32}
 mingw64=${2:-$root/build/mingw64}
 tmp=$(mktemp -d)
 . "$root/tests/support/wine_prefix.sh"
-trap 'remove_wine_prefix "$tmp"/wineprefix-*; rm -rf "$tmp"' EXIT INT TERM
+# set +e: a wineserver that has already gone must not stop the clean-up.
+trap 'set +e; remove_wine_prefix "$tmp"/wineprefix-*; rm -rf "$tmp"' EXIT INT TERM
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 for target in x86-unicode amd64-unicode; do
