@@ -2,17 +2,19 @@
 # suite: distributable package
 # The zip as a user gets it, unpacked over a copy of the NSIS installation
 # and nothing else: exactly the expected files; the three DLLs of the right
-# machine type with a version resource of the project's version; the
-# example builds as it is, for x86-unicode, amd64-unicode and x86-ansi
-# (an installer built with "Unicode false"), and its
-# installers, run under wine, show the expected results and uninstall; the
-# header's macros give the exports' results and leave the stack as it was,
-# in an installer and in an uninstaller section, and when the plug-in fails.
-# The zip unpacked into a folder of its own: the example builds from the
-# zip's root (also with -NOCD) and from its own folder. make install into a DESTDIR staging
+# machine type with a version resource of the project's version. The
+# example, unpacked with the zip over the NSIS folder and into a folder of
+# its own (built from the zip's root, with and without -NOCD, and from its
+# own folder), builds as it is for x86-unicode, amd64-unicode and x86-ansi
+# (an installer built with "Unicode false"); its installers, run under
+# wine, write exactly the expected lines, and so do their uninstallers,
+# which then leave nothing. The header's macros give the exports' results
+# and leave the stack as it was, in an installer and in an uninstaller
+# section, and when the plug-in fails. make install into a DESTDIR staging
 # tree with PREFIX=/usr: exactly the expected files, in the data folder
 # Debian's makensis reads, so that a script without !addplugindir or
-# !addincludedir builds against it and its installers work.
+# !addincludedir builds against it and its installers work; make uninstall
+# then leaves what was there before.
 #
 # Builds both DLLs through the mingw32 and mingw64 presets and runs
 # tools/make-dist.sh first (VORNELIX_MINGW32_BUILD / VORNELIX_MINGW64_BUILD
