@@ -131,7 +131,9 @@ inline std::vector<CallCase> CallCases(const Caller &call) {
   for (const plugin::ExportFacts &facts : plugin::kExportTable) {
     size_t found = 0;
     for (const CallCase &c : cases) {
-      found += c.export_name == facts.name ? 1 : 0;
+      if (c.export_name == facts.name) {
+        ++found;
+      }
     }
     if (found != sizeof kSizes / sizeof kSizes[0]) {
       std::fprintf(stderr, "no call case of each size for %s\n", facts.name);
