@@ -19,6 +19,7 @@ tool="$root/build/host/tools/cli/vornelix"
 work="$root/build/compile-time-test"
 rm -rf "$work"
 . "$root/tests/support/wine_prefix.sh"
+. "$root/tests/support/run_installer.sh"
 trap 'remove_wine_prefix "$work"/wineprefix-*' EXIT
 mkdir -p "$work"
 cd "$work"
@@ -56,9 +57,8 @@ for target in x86-unicode amd64-unicode; do
     cat "$name.log"
     continue
   fi
-  (export WINEPREFIX="$work/wineprefix-$arch" WINEARCH="$arch"
-   LC_ALL=zh_CN.UTF-8 wine "$work/$name.exe" /S >/dev/null 2>&1
-   LC_ALL=zh_CN.UTF-8 wineserver -w)
+  WINEPREFIX="$work/wineprefix-$arch" WINEARCH="$arch" check "installer ($target) ends cleanly" \
+    run_installer --locale zh_CN.UTF-8 "$work/$name.exe" /S
   check "installer ($target) decrypts the value, and the cipher text is the tool's" \
     python3 - "$work/results.txt" "$expected_cipher" "$expected_plain" <<'PY'
 import sys
