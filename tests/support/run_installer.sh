@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by every suite that runs an installer or uninstaller under wine.
 #
 # run_installer [--locale NAME] [--status N] [--log FILE] PROGRAM [ARG...]
