@@ -376,10 +376,14 @@ expect "-o through a symbolic link" 0 "-" "" -- "$tool" url-encode -o link.txt p
   fail "-o through a symbolic link" "the link was replaced"
 [ "$(cat target.txt)" = "secret" ] || fail "-o through a symbolic link" "target holds [$(cat target.txt)]"
 no_leftovers "-o through a symbolic link" .
-ln -s nowhere.txt dangling.txt
-expect "-o through a link to nothing" 1 "-" "a symbolic link to a file that does not exist" -- \
-  "$tool" url-encode -o dangling.txt plain.txt
-[ -L dangling.txt ] && [ ! -e nowhere.txt ] || fail "-o through a link to nothing" "link or target touched"
+if [ "$on_wine" = 0 ]; then
+  ln -s nowhere.txt dangling.txt
+  expect "-o through a link to nothing" 1 "-" "a symbolic link to a file that does not exist" -- \
+    "$tool" url-encode -o dangling.txt plain.txt
+  [ -L dangling.txt ] && [ ! -e nowhere.txt ] || fail "-o through a link to nothing" "link or target touched"
+else
+  skip "-o through a link to nothing" "wine shows a Unix link to nothing as no file at all"
+fi
 # A FIFO gets the result and stays a FIFO.
 mkfifo fifo
 cat fifo >from-fifo.txt &

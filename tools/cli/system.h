@@ -41,8 +41,11 @@ std::string WriteOutputFile(const std::string &path, const std::string &bytes);
 struct FileIdentity {
   uint64_t volume = 0;
   uint64_t index = 0;
+  uint64_t index_high = 0; // Windows file ids have 128 bits
+  // Volume 0 is unknown: wine gives it for a redirected standard input.
   bool operator==(const FileIdentity &other) const {
-    return volume == other.volume && index == other.index;
+    return (volume == other.volume || volume == 0 || other.volume == 0) &&
+           index == other.index && index_high == other.index_high;
   }
 };
 

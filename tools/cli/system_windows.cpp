@@ -236,6 +236,12 @@ std::string WriteOutputFile(const std::string &path, const std::string &bytes) {
     if (error != ERROR_FILE_NOT_FOUND) {
       return Reason(error);
     }
+    // A link to a missing file: refused as on Linux, not replaced by the
+    // move. (Wine shows a Unix link to nothing as no file at all.)
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      return "it is a symbolic link to a file that does not exist";
+    }
     return ReplaceRegular(name, bytes);
   }
   if (GetFileType(handle) != FILE_TYPE_DISK) {
@@ -266,19 +272,31 @@ bool IdentifyFile(const std::string &path, FileIdentity *identity) {
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
     return false;
   }
-  BY_HANDLE_FILE_INFORMATION information{};
-  const bool known = GetFileType(handle) == FILE_TYPE_DISK &&
-                     GetFileInformationByHandle(handle, &information) != 0;
+  bool known = false;
+  if (GetFileType(handle) == FILE_TYPE_DISK) {
+    // The 128-bit id first: wine answers it for a redirected standard
+    // input, where it refuses the older call.
+    FILE_ID_INFO id{};
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) !=
+        0) {
+      identity->volume = id.VolumeSerialNumber;
+      std::memcpy(&identity->index, id.FileId.Identifier, 8);
+      std::memcpy(&identity->index_high, id.FileId.Identifier + 8, 8);
+      known = true;
+    } else if (GetFileInformationByHandle(handle, &information) != 0) {
+      identity->volume = information.dwVolumeSerialNumber;
+      identity->index =
+          static_cast<uint64_t>(information.nFileIndexHigh) << 32 |
+          information.nFileIndexLow;
+      identity->index_high = 0;
+      known = true;
+    }
+  }
   if (!standard_input) {
     CloseHandle(handle);
   }
-  if (!known) {
-    return false;
-  }
-  identity->volume = information.dwVolumeSerialNumber;
-  identity->index = static_cast<uint64_t>(information.nFileIndexHigh) << 32 |
-                    information.nFileIndexLow;
-  return true;
+  return known;
 }
 
 bool NamesStandardInput(const std::string & /*path*/) {
