@@ -397,6 +397,11 @@ if mknod full-device c 1 7 2>/dev/null; then
   expect "-o into a full device" 1 "-" "cannot write full-device: No space left on device" -- \
     "$tool" url-encode -o full-device plain.txt
   [ -c full-device ] || fail "-o into a full device" "the device node is gone"
+  # A link to standard output, as /dev/stdout is, with standard output full.
+  ln -s /proc/self/fd/1 stdout-link
+  expect "-o through a link to a full standard output" 1 "-" "No space left on device" -- \
+    bash -c "exec '$tool' url-encode -o stdout-link plain.txt >full-device"
+  [ -L stdout-link ] && [ -c full-device ] || fail "-o through a link to a full standard output" "link or device gone"
 else
   skip "-o into a full device" "mknod needs root"
 fi

@@ -118,7 +118,7 @@ done
 # text of FILE under key.txt.
 defines_cipher_of() {
   local want
-  want="$(printf '%s' "$(cat -- "$1")" | "$tool" encrypt --trim-newline --key-file key.txt)" &&
+  want="$("$tool" encrypt --trim-newline --key-file key.txt -- "$1")" &&
     grep -qF "!define: \"SECRET\"=\"$want\"" "$2" ||
     { echo "  SECRET is not the cipher text of $1:"; grep -F '"SECRET"' "$2"; false; }
 }
@@ -162,19 +162,30 @@ names=(
   '-starts-with-a-dash.txt'
   'two  spaces;&|<>.txt'
 )
+# as_data VALUE KEY: compiles with the two names; SECRET must be the
+# cipher text of VALUE under KEY's key, and no marker may appear.
+as_data() {
+  # makensis runs its commands in the script's folder.
+  rm -f "$here/tick-ran" "$here/paren-ran"
+  compile names -DTARGET=x86-unicode "-DPLUGIN_DIR=$root/build/mingw32/src" \
+    "-DVORNELIX_TOOL=$tool" "-DVALUE_FILE=$work/$1" "-DKEY_FILE=$work/$2" -V4
+  local status=$?
+  if [ -e "$here/tick-ran" ] || [ -e "$here/paren-ran" ]; then
+    rm -f "$here/tick-ran" "$here/paren-ran"
+    echo "  a name ran as a command"
+    return 1
+  fi
+  [ $status -eq 0 ] || { echo "  did not compile:"; grep -v '^ + ' names.log | tail -3; return 1; }
+  defines_cipher_of "$1" names.log
+}
 for file in "${names[@]}"; do
   printf 'the value of %s' "$file" >"$file"
-  cp key.txt "key-$file"
-  as_data() {
-    rm -f tick-ran paren-ran
-    compile names -DTARGET=x86-unicode "-DPLUGIN_DIR=$root/build/mingw32/src" \
-      "-DVORNELIX_TOOL=$tool" "-DVALUE_FILE=$work/$file" "-DKEY_FILE=$work/key-$file" -V4 ||
-      { echo "  did not compile:"; grep -v '^ + ' names.log | tail -5; return 1; }
-    [ ! -e tick-ran ] && [ ! -e paren-ran ] || { echo "  a name ran as a command"; return 1; }
-    defines_cipher_of "$file" names.log
-  }
-  check "the file name [$file] reaches the tool as it is" as_data
+  check "the value file name [$file] reaches the tool as it is" as_data "$file" key.txt
 done
+# A key file whose name, as shell text, is another key file.
+cp key.txt 'k$ey.txt'
+printf 'another key\n' >k.txt
+check "the key file name [k\$ey.txt] reaches the tool as it is" as_data value.txt 'k$ey.txt'
 # A value file named by a relative "-" is the file, not standard input.
 printf 'the value of -' >-
 dash() {

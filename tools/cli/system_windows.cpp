@@ -278,17 +278,16 @@ bool IdentifyFile(const std::string &path, FileIdentity *identity) {
     // input, where it refuses the older call.
     FILE_ID_INFO id{};
     BY_HANDLE_FILE_INFORMATION information{};
-    if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) !=
-        0) {
+    if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) != 0) {
       identity->volume = id.VolumeSerialNumber;
       std::memcpy(&identity->index, id.FileId.Identifier, 8);
       std::memcpy(&identity->index_high, id.FileId.Identifier + 8, 8);
       known = true;
     } else if (GetFileInformationByHandle(handle, &information) != 0) {
       identity->volume = information.dwVolumeSerialNumber;
-      identity->index =
-          static_cast<uint64_t>(information.nFileIndexHigh) << 32 |
-          information.nFileIndexLow;
+      identity->index = static_cast<uint64_t>(information.nFileIndexHigh)
+                            << 32 |
+                        information.nFileIndexLow;
       identity->index_high = 0;
       known = true;
     }
