@@ -366,6 +366,9 @@ cp key.txt key.copy
 expect "-o naming the key file is refused" 2 "-" "the result would replace the key" -- \
   "$tool" encrypt -o key.txt --key-file key.txt plain.txt
 same "-o naming the key file is refused" key.txt key.copy
+expect "call: -o naming the key file is refused" 2 "-" "the result would replace the key" -- \
+  "$tool" call -o key.txt --key-file key.txt AES_ECB_128_Encrypt secret
+same "call: -o naming the key file is refused" key.txt key.copy
 expect "-o naming a folder" 1 "-" "cannot write $work: Is a directory" -- \
   "$tool" url-encode -o "$work" plain.txt
 # Through a symbolic link the link stays and its target gets the result.
@@ -397,11 +400,15 @@ if mknod full-device c 1 7 2>/dev/null; then
   expect "-o into a full device" 1 "-" "cannot write full-device: No space left on device" -- \
     "$tool" url-encode -o full-device plain.txt
   [ -c full-device ] || fail "-o into a full device" "the device node is gone"
-  # A link to standard output, as /dev/stdout is, with standard output full.
-  ln -s /proc/self/fd/1 stdout-link
-  expect "-o through a link to a full standard output" 1 "-" "No space left on device" -- \
-    bash -c "exec '$tool' url-encode -o stdout-link plain.txt >full-device"
-  [ -L stdout-link ] && [ -c full-device ] || fail "-o through a link to a full standard output" "link or device gone"
+  # A link to standard output, as /dev/stdout is, with standard output
+  # full. (Under wine the server opens the file, so /proc/self is not the
+  # program's.)
+  if [ "$on_wine" = 0 ]; then
+    ln -s /proc/self/fd/1 stdout-link
+    expect "-o through a link to a full standard output" 1 "-" "No space left on device" -- \
+      bash -c "exec '$tool' url-encode -o stdout-link plain.txt >full-device"
+    [ -L stdout-link ] && [ -c full-device ] || fail "-o through a link to a full standard output" "link or device gone"
+  fi
 else
   skip "-o into a full device" "mknod needs root"
 fi

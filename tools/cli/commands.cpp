@@ -89,11 +89,7 @@ void RefuseSharedInputs(const CommandLine &line) {
                                   : "the same file") +
         "); give the key in a file of its own");
   }
-  if (key_known && !line.output_file.empty() && line.output_file != "-" &&
-      IdentifyFile(line.output_file, &other) && key == other) {
-    throw UsageError("-o " + line.output_file + " is the key file " +
-                     line.key_file + "; the result would replace the key");
-  }
+  RefuseOutputOverKey(line);
 }
 
 // The bytes of the command's input: UTF-8 from the file or standard input,
@@ -130,7 +126,7 @@ WideString LoadText(const CommandLine &line, const std::string &what,
 
 // The code page 936 bytes of `text`, as WideToGbk gives them; `consequence`
 // says what the plug-in does when it cannot convert. Warns of a best-fit
-// substitute when asked to.
+// substitute; `naming` says how a place in the text is named.
 ByteString ToGbk(const WideString &text, const std::string &what,
                  const std::string &consequence, const Naming &naming = {}) {
   Result<ByteString> bytes = encoding::WideToGbk(text);
@@ -294,6 +290,16 @@ size_t CarrierBreak(const WideString &text, size_t bad) {
 }
 
 } // namespace
+
+void RefuseOutputOverKey(const CommandLine &line) {
+  FileIdentity key{}, output{};
+  if (line.key_file_given && !line.output_file.empty() &&
+      line.output_file != "-" && IdentifyFile(line.key_file, &key) &&
+      IdentifyFile(line.output_file, &output) && key == output) {
+    throw UsageError("-o " + line.output_file + " is the key file " +
+                     line.key_file + "; the result would replace the key");
+  }
+}
 
 WideString LoadKey(const CommandLine &line, bool *given, size_t *first_offset) {
   std::string bytes, what;

@@ -49,6 +49,9 @@ int Call(const CommandLine &line);
 // command line).
 std::string CallExportListing();
 
+// A UsageError when -o names the key file, which the result would replace.
+void RefuseOutputOverKey(const CommandLine &line);
+
 // The key from --key-file (UTF-8, one trailing newline dropped) or else
 // from VORNELIX_KEY. `*given` tells whether there was either; without one
 // the key is empty. `*first_offset` (when given): the bytes of a
