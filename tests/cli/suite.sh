@@ -394,6 +394,10 @@ expect "-o into a FIFO" 0 "-" "" -- "$tool" url-encode -o fifo plain.txt
 wait
 [ -p fifo ] || fail "-o into a FIFO" "the FIFO is gone"
 [ "$(cat from-fifo.txt)" = secret ] || fail "-o into a FIFO" "the reader got [$(cat from-fifo.txt)]"
+if [ "$on_wine" = 1 ]; then
+  expect "-o NUL, Windows' null device" 0 "-" "" -- "$tool" url-encode -o NUL plain.txt
+  [ ! -e NUL ] && [ ! -e nul ] || fail "-o NUL, Windows' null device" "a file NUL was made"
+fi
 # A device that is always full (what /dev/full is, made here so that a
 # regression removes nothing of the system's): its reason, and it stays.
 if mknod full-device c 1 7 2>/dev/null; then
