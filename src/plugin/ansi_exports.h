@@ -3,11 +3,11 @@
 // pops and pushes as its Unicode namesake does (plugin/exports.h), through
 // the ANSI frame (plugin/ansi_frame.h):
 //
-//   GbkToUtf8, Utf8ToGbk, UrlEncode, AES_ECB_128_Encrypt,
-//   AES_ECB_128_Decrypt: each popped string is read as text of the ANSI
-//     code page, the work is the Unicode export's, and the result comes
-//     back in the ANSI code page, or "" where the code page cannot hold it.
-//   FindCharPos, rFindCharPos, substr: on the bytes, counting bytes, with
+//   the re-encodings, the URL encoding and the two AES exports: each
+//     popped string is read as text of the ANSI code page, the work is the
+//     Unicode export's, and the result comes back in the ANSI code page,
+//     or "" where the code page cannot hold it;
+//   the two searches and substr: on the bytes, counting bytes, with
 //     matches only at character starts (search/byte_search.h).
 //
 // Only the DLL (ansi_dll_exports.cpp) gives them their plain exported
