@@ -60,21 +60,6 @@ if [ ! -f "$tool" ]; then
 fi
 [ "$missing" = no ] || exit 1
 
-rm -rf "$dist"
-mkdir -p "$dist/Include" "$dist/Examples/Vornelix" "$dist/Docs/Vornelix"
-while read -r target dll preset; do
-  [ -n "$target" ] || continue
-  mkdir -p "$dist/Plugins/$target"
-  cp "$dll" "$dist/Plugins/$target/"
-done <<EOF
-$plugins
-EOF
-cp "$root/nsis/Include/Vornelix.nsh" "$dist/Include/"
-cp "$root/nsis/Examples/Vornelix/Example.nsi" "$dist/Examples/Vornelix/"
-cp "$root/docs/user/"*.md "$dist/Docs/Vornelix/"
-mkdir -p "$dist/Bin" && cp "$tool" "$dist/Bin/"
-cp "$root/LICENSE" "$root/CHANGELOG.md" "$dist/"
-
 # The one time the package carries. Only the tree's own history counts, not
 # that of a repository it was unpacked into; a tree whose owner is not the
 # user who builds (make as root in a user's clone) still reads its own.
@@ -96,6 +81,21 @@ if [ -z "$epoch" ]; then
   echo "make-dist: no SOURCE_DATE_EPOCH and no git history of the tree;" \
     "the zip is dated at its newest file" >&2
 fi
+
+rm -rf "$dist"
+mkdir -p "$dist/Include" "$dist/Examples/Vornelix" "$dist/Docs/Vornelix"
+while read -r target dll preset; do
+  [ -n "$target" ] || continue
+  mkdir -p "$dist/Plugins/$target"
+  cp "$dll" "$dist/Plugins/$target/"
+done <<EOF
+$plugins
+EOF
+cp "$root/nsis/Include/Vornelix.nsh" "$dist/Include/"
+cp "$root/nsis/Examples/Vornelix/Example.nsi" "$dist/Examples/Vornelix/"
+cp "$root/docs/user/"*.md "$dist/Docs/Vornelix/"
+mkdir -p "$dist/Bin" && cp "$tool" "$dist/Bin/"
+cp "$root/LICENSE" "$root/CHANGELOG.md" "$dist/"
 
 # A zip's times are local times without a zone: these are UTC, to the even
 # second (zip rounds an odd second up, and dates a time before 1980 at its
