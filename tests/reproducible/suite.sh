@@ -45,6 +45,8 @@ copy_tree "$first"
 copy_tree "$second"
 
 cores="$(nproc)"
+# The second build gets half of the cores this process may use.
+half_cpus="$(python3 -c 'import os; c = sorted(os.sched_getaffinity(0)); print(",".join(map(str, c[:(len(c) + 1) // 2])))')"
 half=$(((cores + 1) / 2))
 build() { # COPY LOG ENVIRONMENT...: make in COPY, its output into LOG
   local copy="$1" log="$2"; shift 2
@@ -56,7 +58,7 @@ check "make in the first copy (all $cores cores, TZ Asia/Shanghai, umask 022)" \
 sleep 2 # a later second, whatever the build's speed
 check "make in the second copy ($half cores, TZ America/New_York, umask 002)" \
   build "$second" "$work/second.log" TZ=America/New_York LC_ALL=C JOBS="$half" \
-  taskset -c "0-$((half - 1))" sh -c 'umask 002 && exec "$@"' sh
+  taskset -c "$half_cpus" sh -c 'umask 002 && exec "$@"' sh
 
 # --- The same bytes -------------------------------------------------------------
 files_of() { (cd "$1/dist" && find . -type f | sed 's|^\./||' | LC_ALL=C sort); }
