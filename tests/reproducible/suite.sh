@@ -168,7 +168,9 @@ bad_epoch() {
 check "SOURCE_DATE_EPOCH=yesterday is refused and dist/ is left as it was" bad_epoch
 
 # A tree without its history (an unpacked archive) is dated at its newest
-# file; the second copy's files keep the tree's own times.
+# file; the second copy's files keep the tree's own times. Without its
+# .git file the copy lies inside this tree's repository, whose last commit
+# is not the copy's own history and must not date it.
 if [ -n "$gitdir" ]; then
   rm -f "$second/.git"
   newest="$(cd "$second" && find . \( -path ./build -o -path ./dist \) -prune -o -type f -printf '%T@\n' |
