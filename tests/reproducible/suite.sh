@@ -45,6 +45,7 @@ copy_tree "$first"
 copy_tree "$second"
 
 cores="$(nproc)"
+jobs="${JOBS:-$cores}"
 # The second build gets half of the cores this process may use.
 half_cpus="$(python3 -c 'import os; c = sorted(os.sched_getaffinity(0)); print(",".join(map(str, c[:(len(c) + 1) // 2])))')"
 half=$(((cores + 1) / 2))
@@ -52,11 +53,11 @@ build() { # COPY LOG ENVIRONMENT...: make in COPY, its output into LOG
   local copy="$1" log="$2"; shift 2
   (cd "$copy" && env -u SOURCE_DATE_EPOCH "$@" make) >"$log" 2>&1 || { tail -n 30 "$log"; false; }
 }
-check "make in the first copy (all $cores cores, TZ Asia/Shanghai, umask 022)" \
-  build "$first" "$work/first.log" TZ=Asia/Shanghai LC_ALL=C.UTF-8 JOBS="$cores" \
+check "make in the first copy ($cores cores, $jobs jobs, TZ Asia/Shanghai, umask 022)" \
+  build "$first" "$work/first.log" TZ=Asia/Shanghai LC_ALL=C.UTF-8 JOBS="$jobs" \
   sh -c 'umask 022 && exec "$@"' sh
 sleep 2 # a later second, whatever the build's speed
-check "make in the second copy ($half cores, TZ America/New_York, umask 002)" \
+check "make in the second copy ($half cores and jobs, TZ America/New_York, umask 002)" \
   build "$second" "$work/second.log" TZ=America/New_York LC_ALL=C JOBS="$half" \
   taskset -c "$half_cpus" sh -c 'umask 002 && exec "$@"' sh
 
