@@ -101,6 +101,8 @@ cp "$root/LICENSE" "$root/CHANGELOG.md" "$dist/"
 # second (zip rounds an odd second up, and dates a time before 1980 at its
 # start).
 export TZ=UTC0
+# zip takes options from these too.
+unset ZIPOPT ZIP
 zip="Vornelix-$version.zip"
 (
   cd "$dist"
