@@ -2,9 +2,9 @@
 # suite: reproducible build
 # make, run in two copies of this tree at paths of different lengths, one
 # after the other, with SOURCE_DATE_EPOCH unset and with different time
-# zones, umasks, locales, job counts and numbers of usable cores, must give
-# the same bytes: every file of dist/, the zip among them, and the Linux
-# tool. Each dist/SHA256SUMS and the sums inside the zip must check, and no
+# zones, umasks, locales, job counts, numbers of usable cores and zip
+# options in the environment, must give the same bytes: every file of
+# dist/, the zip among them, and the Linux tool. Each dist/SHA256SUMS and the sums inside the zip must check, and no
 # copy's path may be in a binary. The zip's entries are dated at the last
 # commit, in UTC; with SOURCE_DATE_EPOCH set they follow it, and the
 # binaries do not change.
@@ -57,8 +57,8 @@ check "make in the first copy ($cores cores, $jobs jobs, TZ Asia/Shanghai, umask
   build "$first" "$work/first.log" TZ=Asia/Shanghai LC_ALL=C.UTF-8 JOBS="$jobs" \
   sh -c 'umask 022 && exec "$@"' sh
 sleep 2 # a later second, whatever the build's speed
-check "make in the second copy ($half cores and jobs, TZ America/New_York, umask 002)" \
-  build "$second" "$work/second.log" TZ=America/New_York LC_ALL=C JOBS="$half" \
+check "make in the second copy ($half cores and jobs, TZ America/New_York, umask 002, ZIPOPT)" \
+  build "$second" "$work/second.log" TZ=America/New_York LC_ALL=C JOBS="$half" ZIPOPT=-9 \
   taskset -c "$half_cpus" sh -c 'umask 002 && exec "$@"' sh
 
 # --- The same bytes -------------------------------------------------------------
