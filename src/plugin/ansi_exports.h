@@ -43,4 +43,12 @@ void VORNELIX_ANSI_CDECL AnsiExport VORNELIX_ANSI_EXPORT_SIGNATURE {
   RunExport<AnsiFrame, Body>(string_size, stack_top, extra);
 }
 
+// One for each row of the list, made once, in ansi_exports.cpp: the code
+// the DLL's plain names run is the code everything else reaches by name.
+#define VORNELIX_DECLARE_ANSI_EXPORT(name, body, pops, pushes)                 \
+  extern template void VORNELIX_ANSI_CDECL AnsiExport<&body<AnsiFrame>>        \
+      VORNELIX_ANSI_EXPORT_SIGNATURE;
+VORNELIX_EXPORT_LIST(VORNELIX_DECLARE_ANSI_EXPORT)
+#undef VORNELIX_DECLARE_ANSI_EXPORT
+
 } // namespace vornelix::plugin
