@@ -45,10 +45,13 @@ void VORNELIX_ANSI_CDECL AnsiExport VORNELIX_ANSI_EXPORT_SIGNATURE {
 
 // One for each row of the list, made once, in ansi_exports.cpp: the code
 // the DLL's plain names run is the code everything else reaches by name.
+// A template's name cannot be parenthesised.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define VORNELIX_DECLARE_ANSI_EXPORT(name, body, pops, pushes)                 \
   extern template void VORNELIX_ANSI_CDECL AnsiExport<&body<AnsiFrame>>        \
       VORNELIX_ANSI_EXPORT_SIGNATURE;
 VORNELIX_EXPORT_LIST(VORNELIX_DECLARE_ANSI_EXPORT)
+// NOLINTEND(bugprone-macro-parentheses)
 #undef VORNELIX_DECLARE_ANSI_EXPORT
 
 } // namespace vornelix::plugin
