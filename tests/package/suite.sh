@@ -51,6 +51,7 @@ check() { # NAME COMMAND...: one verdict line per check
 expected_files="Bin/vornelix.exe
 CHANGELOG.md
 Docs/Vornelix/README.md
+Docs/Vornelix/SHA256SUMS
 Docs/Vornelix/aes.md
 Docs/Vornelix/ansi.md
 Docs/Vornelix/command-line.md
