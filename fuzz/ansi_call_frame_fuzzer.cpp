@@ -25,10 +25,11 @@
 //   byte for byte; the result is NUL-terminated within string size - 1
 //   bytes and equals the export's work on the arguments as the frame must
 //   deliver them: strings cut to string size - 1 bytes without splitting a
-//   two-byte character (stepping from the first byte), missing ones empty;
-//   numbers from their first 127 bytes, missing ones 0; texts read in the
-//   ANSI code page and results written back only where they come back
-//   whole, "" otherwise; the result cut like the arguments.
+//   character (stepping from the first byte), missing ones empty;
+//   numbers from their first 127 bytes, missing ones 0; texts read strictly
+//   in the ANSI code page (bytes that are not text read as "" and make the
+//   cipher exports give ""), results written back only where they come
+//   back whole, "" otherwise; the result cut like the arguments.
 // Leaks (a popped node not freed) are LeakSanitizer's to report.
 #include <cstddef>
 #include <cstdint>
@@ -133,14 +134,13 @@ ByteString ReadText(FuzzInput &input) {
   }
 }
 
-// Up to `limit` bytes, and one less where a two-byte character of the ANSI
-// code page would be split: characters are found from the first byte.
+// Up to `limit` bytes, and fewer where a character of the ANSI code page
+// would be split: characters are found from the first byte.
 ByteString Cut(const ByteString &text, size_t limit) {
   size_t end = 0;
   for (size_t i = 0; i < text.size() && i < limit;) {
     const size_t step =
-        vornelix::platform::IsAnsiLeadByte(text[i]) && i + 1 < text.size() ? 2
-                                                                           : 1;
+        vornelix::platform::AnsiCharacterSize(text.data() + i, text.size() - i);
     if (i + step > limit) {
       break;
     }
@@ -150,12 +150,16 @@ ByteString Cut(const ByteString &text, size_t limit) {
   return ByteString(text.data(), end);
 }
 
-WideString Read(const ByteString &bytes) {
+// The bytes read strictly as text of the ANSI code page; false for bytes
+// that are not text there.
+bool Read(const ByteString &bytes, WideString *text) {
   const int32_t count = static_cast<int32_t>(bytes.size());
   std::vector<char16_t> units(bytes.size() + 1);
-  const int32_t length = vornelix::platform::AnsiToWide(
+  const vornelix::Result<int32_t> length = vornelix::platform::AnsiToWideStrict(
       bytes.data(), count, units.data(), static_cast<int32_t>(units.size()));
-  return WideString(units.data(), length > 0 ? static_cast<size_t>(length) : 0);
+  *text = WideString(units.data(),
+                     length.ok() ? static_cast<size_t>(length.value) : 0);
+  return length.ok();
 }
 
 // The text's bytes when they read back as the very text, else "".
@@ -166,7 +170,8 @@ ByteString Hold(const WideString &text) {
       text.data(), count, bytes.data(), static_cast<int32_t>(bytes.size()));
   const ByteString held(bytes.data(),
                         length > 0 ? static_cast<size_t>(length) : 0);
-  return Read(held) == text ? held : ByteString();
+  WideString back;
+  return Read(held, &back) && back == text ? held : ByteString();
 }
 
 ByteString Decimal(int32_t value) {
@@ -197,7 +202,16 @@ struct Arguments {
                ? Cut(texts[k], static_cast<size_t>(string_size) - 1)
                : ByteString();
   }
-  WideString Text(size_t k) const { return Read(Bytes(k)); }
+  // The text of argument k, "" for bytes that are not text.
+  WideString Text(size_t k) const {
+    WideString text;
+    Read(Bytes(k), &text);
+    return text;
+  }
+  bool NotText(size_t k) const {
+    WideString text;
+    return !Read(Bytes(k), &text);
+  }
   int32_t Number(size_t k) const {
     if (k >= texts.size()) {
       return 0;
@@ -233,13 +247,19 @@ const Expectation kExpectations[] = {
      [](const Arguments &a) {
        return Hold(vornelix::plugin::PercentEncodeText(a.Text(0)));
      }},
+    // A text or key of bytes that are not text is refused, never read as
+    // the empty text or no key.
     {"AES_ECB_128_Encrypt", 2,
      [](const Arguments &a) {
-       return Hold(vornelix::plugin::EncryptText(a.Text(0), a.Text(1)));
+       return a.NotText(0) || a.NotText(1)
+                  ? ByteString()
+                  : Hold(vornelix::plugin::EncryptText(a.Text(0), a.Text(1)));
      }},
     {"AES_ECB_128_Decrypt", 2,
      [](const Arguments &a) {
-       return Hold(vornelix::plugin::DecryptText(a.Text(0), a.Text(1)));
+       return a.NotText(0) || a.NotText(1)
+                  ? ByteString()
+                  : Hold(vornelix::plugin::DecryptText(a.Text(0), a.Text(1)));
      }},
     {"FindCharPos", 3,
      [](const Arguments &a) {

@@ -36,6 +36,12 @@ enum class Error : uint8_t {
   // Windows, whose functions do not say.
   kNoRoom,
 
+  // --- The machine's ANSI code page (platform::AnsiToWideStrict)
+  // Bytes that are not text of the code page: the system refuses them as a
+  // whole. Position: the offset where the reading failed on the host; 0 on
+  // Windows, whose functions do not say.
+  kNotAnsiText,
+
   // --- Base64 in the strict form the encryption writes (crypto::Base64Decode
   // and crypto::DecryptEcbBase64): alphabet characters, then at most two "="
   // at the very end, 4k characters in all. Checked in this order; the first

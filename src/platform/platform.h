@@ -69,10 +69,23 @@ int32_t Utf8ToWide(const uint8_t *bytes, int32_t count, char16_t *out,
 int32_t WideToUtf8(const char16_t *text, int32_t count, uint8_t *out,
                    int32_t capacity);
 
-// Whether `byte` opens a two-byte character of the machine's ANSI code page
-// (IsDBCSLeadByte); the host build answers for code page 936 (0x81-0xFE).
-// A lead byte and the byte after it, whatever that is, make one character,
-// as the system's own character stepping has it.
-bool IsAnsiLeadByte(uint8_t byte);
+// The machine's ANSI code page to UTF-16, strictly (MB_ERR_INVALID_CHARS):
+// bytes that are not text there fail the whole text (under code page 936 a
+// lead byte without a trail byte or before one that cannot follow it, or
+// an undefined code; under UTF-8 any invalid sequence). Error: kNotAnsiText,
+// or kNoRoom when the result does not fit; the value is then -1. The host
+// build reads code page 936 here, as for AnsiToWide.
+Result<int32_t> AnsiToWideStrict(const uint8_t *bytes, int32_t count,
+                                 char16_t *out, int32_t capacity);
+
+// How many bytes the character of the machine's ANSI code page that starts
+// at bytes[0] takes, of the `available` (>= 1) bytes from there on: 1 to 4,
+// never more than `available`. A character is what the system's own
+// decoding takes as one: in a double-byte code page a lead byte
+// (IsDBCSLeadByte) and the byte after it, whatever that is; in UTF-8 (code
+// page 65001) a whole sequence, or the longest start of one that no byte
+// continues (platform/utf8_character.h); one byte otherwise. The host build
+// answers for code page 936.
+size_t AnsiCharacterSize(const uint8_t *bytes, size_t available);
 
 } // namespace vornelix::platform

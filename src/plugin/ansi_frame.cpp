@@ -20,25 +20,34 @@ size_t BoundedLength(const char *text, size_t cap) {
 }
 
 // The two conversions of the ANSI code page, through a scratch buffer of
-// the measured size, cleared before release as it held the text; "" for an
-// empty input or when memory runs out.
-WideString AnsiToText(const ByteString &bytes) {
+// the measured size, cleared before release as it held the text. Bytes
+// are read strictly, so that bytes that are not text are refused rather
+// than read with the system's replacements (which would swallow the byte
+// after a stray lead byte); "" for an empty input or when memory runs out.
+Result<WideString> AnsiToText(const ByteString &bytes) {
   const int32_t count = static_cast<int32_t>(bytes.size());
-  const int32_t needed = platform::AnsiToWide(bytes.data(), count, nullptr, 0);
-  WideString text;
-  if (needed <= 0) {
+  const Result<int32_t> needed =
+      platform::AnsiToWideStrict(bytes.data(), count, nullptr, 0);
+  if (!needed.ok()) {
+    return Refusal<WideString>(needed.error, needed.position);
+  }
+  Result<WideString> text;
+  if (needed.value == 0) {
     return text;
   }
-  const size_t scratch = static_cast<size_t>(needed) * sizeof(char16_t);
+  const size_t scratch = static_cast<size_t>(needed.value) * sizeof(char16_t);
   auto *units = static_cast<char16_t *>(heap::Allocate(scratch));
-  if (units != nullptr) {
-    const int32_t written =
-        platform::AnsiToWide(bytes.data(), count, units, needed);
-    if (written > 0) {
-      text.Append(units, static_cast<size_t>(written));
-    }
-    heap::WipeAndRelease(units, scratch);
+  if (units == nullptr) {
+    return Refusal<WideString>(Error::kOutOfMemory);
   }
+  const Result<int32_t> written =
+      platform::AnsiToWideStrict(bytes.data(), count, units, needed.value);
+  if (!written.ok()) {
+    text = Refusal<WideString>(written.error, written.position);
+  } else if (!text.value.Append(units, static_cast<size_t>(written.value))) {
+    text = Refusal<WideString>(Error::kOutOfMemory);
+  }
+  heap::WipeAndRelease(units, scratch);
   return text;
 }
 
@@ -70,8 +79,7 @@ size_t AnsiCutLength(const uint8_t *text, size_t available, size_t limit) {
   }
   size_t i = 0;
   while (i < limit) {
-    const size_t step =
-        i + 1 < available && platform::IsAnsiLeadByte(text[i]) ? 2 : 1;
+    const size_t step = platform::AnsiCharacterSize(text + i, available - i);
     if (i + step > limit) {
       break;
     }
@@ -109,8 +117,9 @@ ByteString AnsiFrame::PopBounded(int32_t bound) {
     return ByteString();
   }
   AnsiStackNode *top = *stack_top_;
-  // One byte past the bound is looked at, to tell a lead byte whose second
-  // byte would be cut off; it is still inside the node's bound bytes.
+  // One byte past the bound is looked at, to tell a character that the cut
+  // would split (whether that byte continues it); it is still inside the
+  // node's bound bytes.
   const size_t limit = static_cast<size_t>(bound) - 1;
   const size_t available = BoundedLength(top->text, limit + 1);
   const size_t kept = AnsiCutLength(
@@ -125,7 +134,7 @@ ByteString AnsiFrame::PopBounded(int32_t bound) {
   platform::FreeNode(top);
   ByteString bytes(work_, kept);
   if (bytes.empty() && kept != 0) {
-    short_of_memory_ = true;
+    lost_argument_ = true;
   }
   return bytes;
 }
@@ -136,12 +145,13 @@ ByteString AnsiFrame::PopNative() {
 
 WideString AnsiFrame::PopText() {
   const ByteString bytes = PopNative();
-  WideString text = AnsiToText(bytes);
-  // Every non-empty byte string reads as some text, so "" means no memory.
-  if (text.empty() && !bytes.empty()) {
-    short_of_memory_ = true;
+  Result<WideString> text = AnsiToText(bytes);
+  // Bytes that are not text are no empty text: a key of them must not pass
+  // the data through as no key would.
+  if (!text.ok()) {
+    lost_argument_ = true;
   }
-  return text;
+  return static_cast<WideString &&>(text.value);
 }
 
 int32_t AnsiFrame::PopNumber() {
@@ -188,7 +198,7 @@ void AnsiFrame::PushText(const WideString &text) {
   // The system marks the default character but not a best-fit substitute,
   // so exactness is judged by the way back: the bytes must read as the
   // very text.
-  PushNative(AnsiToText(bytes) == text ? bytes : ByteString());
+  PushNative(AnsiToText(bytes).value == text ? bytes : ByteString());
 }
 
 void AnsiFrame::PushNumber(int32_t value) {

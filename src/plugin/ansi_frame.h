@@ -9,12 +9,16 @@
 // installer's allocator, and every popped node is freed by us, what was
 // read of it cleared first, as is the work buffer.
 //
-// Every string popped or pushed is cut to string size - 1 bytes, and one
-// byte shorter where the cut would split a two-byte character of the ANSI
-// code page: the lead byte goes too. Texts cross into the exports as UTF-16
-// (the code page's reading, with the system's replacements) and come back
-// only when the code page can hold them exactly; a result it cannot hold,
-// one that would need the default character or a best-fit substitute, is
+// Every string popped or pushed is cut to string size - 1 bytes, and
+// shorter where the cut would split a character of the ANSI code page (a
+// two-byte character of a double-byte code page, a sequence of up to four
+// bytes under UTF-8): the character goes whole. Texts cross into the
+// exports as UTF-16, read strictly: bytes that are not text of the code
+// page (a stray lead byte, an undefined code, invalid UTF-8) read as "" and
+// mark the argument lost, so that the text exports give "" and a key of
+// such bytes is refused rather than read as no key. Results come back only
+// when the code page can hold them exactly; a result it cannot hold, one
+// that would need the default character or a best-fit substitute, is
 // pushed as "". The searches take the bytes themselves (NativeString).
 #pragma once
 
@@ -35,8 +39,8 @@ constexpr size_t kAnsiNodeTextOffset = offsetof(AnsiStackNode, text);
 
 // How many of the `available` bytes of `text` (which holds no NUL among
 // them) fit in `limit` bytes without splitting a character of the ANSI
-// code page: at most `limit`, one less where byte `limit` - 1 is a lead
-// byte whose second byte is cut off.
+// code page (platform::AnsiCharacterSize, stepping from the first byte):
+// at most `limit`, less where a character runs past it.
 size_t AnsiCutLength(const uint8_t *text, size_t available, size_t limit);
 
 class AnsiFrame {
@@ -54,6 +58,8 @@ public:
   bool ok() const { return work_ != nullptr; }
 
   // The top string read as text of the ANSI code page ("" when missing).
+  // Bytes that are not text there, or a reading that runs out of memory,
+  // give "" and mark the argument lost.
   WideString PopText();
   // The top string's bytes ("" when missing).
   ByteString PopNative();
@@ -65,9 +71,9 @@ public:
   void PushNative(const ByteString &bytes);
   void PushNumber(int32_t value);
 
-  // As CallFrame::short_of_memory: an argument's copy or reading could not
-  // be allocated.
-  bool short_of_memory() const { return short_of_memory_; }
+  // As CallFrame::lost_argument: an argument's copy or reading could not
+  // be allocated, or its bytes are not text of the ANSI code page.
+  bool lost_argument() const { return lost_argument_; }
 
   // As CallFrame::KeepSecret: the nodes and the buffers that held a secret
   // are cleared before they are freed.
@@ -82,7 +88,7 @@ private:
   AnsiStackNode **stack_top_ = nullptr;
   uint8_t *work_ = nullptr;
   size_t held_ = 0; // bytes of the last text popped into work_
-  bool short_of_memory_ = false;
+  bool lost_argument_ = false;
   bool secret_ = false;
 };
 

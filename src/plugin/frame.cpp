@@ -151,7 +151,7 @@ WideString CallFrame::PopText() {
   held_ = WideString::LengthOf(work_);
   WideString text(work_, held_);
   if (text.empty() && work_[0] != 0) {
-    short_of_memory_ = true;
+    lost_argument_ = true;
   }
   return text;
 }

@@ -69,7 +69,7 @@ public:
   // Pops a string argument through the zeroed work buffer, cut to string
   // size - 1 units; a missing one is the empty string, never the previous
   // argument. One whose copy cannot be allocated is empty too, and marks
-  // the frame short of memory.
+  // the argument lost.
   WideString PopText();
   // The same string in the frame's own units: here they are UTF-16 already.
   NativeString PopNative() { return PopText(); }
@@ -86,7 +86,7 @@ public:
 
   // Whether an argument was lost because its copy could not be allocated:
   // the body then pushes its failure result rather than work on "".
-  bool short_of_memory() const { return short_of_memory_; }
+  bool lost_argument() const { return lost_argument_; }
 
   // From here on the texts are secrets (a key, a plaintext): the nodes they
   // came in and the work buffer are cleared before they are freed.
@@ -96,7 +96,7 @@ private:
   char16_t *work_ = nullptr;
   int32_t units_ = 0;
   size_t held_ = 0; // units of the last text popped into work_
-  bool short_of_memory_ = false;
+  bool lost_argument_ = false;
   bool secret_ = false;
 };
 

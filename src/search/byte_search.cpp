@@ -13,10 +13,10 @@ int32_t LengthOf(const ByteString &text) {
   return static_cast<int32_t>(text.size());
 }
 
-// The character start after the one at `i` (< length). The texts hold no
-// NUL, so a lead byte before the end always has its second byte.
+// The character start after the one at `i` (< length).
 int32_t NextStart(const uint8_t *bytes, int32_t length, int32_t i) {
-  return i + 1 < length && platform::IsAnsiLeadByte(bytes[i]) ? i + 2 : i + 1;
+  return i + static_cast<int32_t>(platform::AnsiCharacterSize(
+                 bytes + i, static_cast<size_t>(length - i)));
 }
 
 bool MatchesAt(const ByteString &haystack, const ByteString &needle,

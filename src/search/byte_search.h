@@ -5,8 +5,9 @@
 // one more: a match counts only where it starts at a character start of the
 // machine's ANSI code page, so that a needle never matches from the second
 // byte of a two-byte character (0x5C, "\", is a valid second byte in code
-// page 936). Character starts are found by stepping from the first byte: a
-// lead byte and the byte after it make one character. The end of the text
+// page 936) or from inside a UTF-8 sequence (code page 65001). Character
+// starts are found by stepping from the first byte, one character of
+// platform::AnsiCharacterSize at a time. The end of the text
 // counts as a character start, so an empty needle is found at the first
 // character start at or after the start (FindFrom) or the last one at or
 // before it (FindLastFrom).

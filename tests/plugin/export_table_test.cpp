@@ -39,7 +39,7 @@ public:
   void PushText(const WideString &) { log_ += ">s"; }
   void PushNative(const NativeString &) { log_ += ">s"; }
   void PushNumber(int32_t) { log_ += ">#"; }
-  bool short_of_memory() const { return false; }
+  bool lost_argument() const { return false; }
   void KeepSecret() {}
 
   const std::string &log() const { return log_; }

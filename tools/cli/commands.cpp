@@ -114,8 +114,7 @@ ByteString ToGbk(const WideString &text, const std::string &what,
 // that says how the plug-in would refuse it.
 ByteString KeyBytes(const WideString &key, const std::string &pass_through) {
   ByteString bytes =
-      ToGbk(key, "the key",
-            "the plug-in would take that for no key and " + pass_through);
+      ToGbk(key, "the key", "the plug-in refuses it with an empty result");
   switch (crypto::CheckKey(bytes)) {
   case Error::kKeyEmpty:
     throw Failure(
@@ -317,7 +316,7 @@ int Encrypt(const CommandLine &line) {
         WideString text = TextOf(line, &bytes, "the text");
         const WipeOnExit<WideString> text_wiped(&text);
         text_bytes = ToGbk(text, "the text",
-                           "the plug-in would encrypt the empty text instead");
+                           "the plug-in refuses it with an empty result");
       }
       cipher = crypto::EncryptEcbBase64(text_bytes, key_bytes);
     }

@@ -300,6 +300,17 @@ int32_t AnsiToWide(const uint8_t *bytes, int32_t count, char16_t *out,
   return length;
 }
 
+// The host's ANSI code page is 936, read as strictly as Cp936ToWide reads
+// it; only the reason is the ANSI one.
+Result<int32_t> AnsiToWideStrict(const uint8_t *bytes, int32_t count,
+                                 char16_t *out, int32_t capacity) {
+  const Result<int32_t> read = Cp936ToWide(bytes, count, out, capacity);
+  if (read.ok() || read.error == Error::kNoRoom) {
+    return read;
+  }
+  return Failed(Error::kNotAnsiText, static_cast<int32_t>(read.position));
+}
+
 // The default character for a unit without a code: one per unit, so a
 // surrogate pair gives two.
 int32_t WideToAnsi(const char16_t *text, int32_t count, uint8_t *out,
@@ -365,8 +376,8 @@ int32_t WideToUtf8(const char16_t *text, int32_t count, uint8_t *out,
 
 namespace vornelix::platform {
 
-bool IsAnsiLeadByte(uint8_t byte) {
-  return cp936::IsLead(byte);
+size_t AnsiCharacterSize(const uint8_t *bytes, size_t available) {
+  return available >= 2 && cp936::IsLead(bytes[0]) ? 2 : 1;
 }
 
 } // namespace vornelix::platform
