@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "callers/exports_by_name.h"
 #include "common/basic_string.h"
 #include "fuzz_input.h"
 #include "platform/host/heap_control.h"
@@ -230,48 +231,47 @@ struct Arguments {
 
 struct Expectation {
   const char *name;
-  size_t pops;
   ByteString (*work)(const Arguments &);
 };
 
 const Expectation kExpectations[] = {
-    {"GbkToUtf8", 1,
+    {"GbkToUtf8",
      [](const Arguments &a) {
        return Hold(vornelix::plugin::Utf8CarrierOf(a.Text(0)));
      }},
-    {"Utf8ToGbk", 1,
+    {"Utf8ToGbk",
      [](const Arguments &a) {
        return Hold(vornelix::plugin::TextOfUtf8Carrier(a.Text(0)));
      }},
-    {"UrlEncode", 1,
+    {"UrlEncode",
      [](const Arguments &a) {
        return Hold(vornelix::plugin::PercentEncodeText(a.Text(0)));
      }},
     // A text or key of bytes that are not text is refused, never read as
     // the empty text or no key.
-    {"AES_ECB_128_Encrypt", 2,
+    {"AES_ECB_128_Encrypt",
      [](const Arguments &a) {
        return a.NotText(0) || a.NotText(1)
                   ? ByteString()
                   : Hold(vornelix::plugin::EncryptText(a.Text(0), a.Text(1)));
      }},
-    {"AES_ECB_128_Decrypt", 2,
+    {"AES_ECB_128_Decrypt",
      [](const Arguments &a) {
        return a.NotText(0) || a.NotText(1)
                   ? ByteString()
                   : Hold(vornelix::plugin::DecryptText(a.Text(0), a.Text(1)));
      }},
-    {"FindCharPos", 3,
+    {"FindCharPos",
      [](const Arguments &a) {
        return Decimal(
            vornelix::search::FindFrom(a.Bytes(0), a.Bytes(1), a.Number(2)));
      }},
-    {"rFindCharPos", 3,
+    {"rFindCharPos",
      [](const Arguments &a) {
        return Decimal(
            vornelix::search::FindLastFrom(a.Bytes(0), a.Bytes(1), a.Number(2)));
      }},
-    {"substr", 3,
+    {"substr",
      [](const Arguments &a) {
        return vornelix::search::Substring(a.Bytes(0), a.Number(1), a.Number(2));
      }},
@@ -347,7 +347,7 @@ void CheckCall(const AnsiExportEntry &entry, const Case &c) {
   size_t popped = 0;
   size_t pushed = 0;
   if (!no_buffer && !c.null_cell) {
-    popped = expectation.pops < depth ? expectation.pops : depth;
+    popped = entry.facts->pop_count < depth ? entry.facts->pop_count : depth;
     pushed = c.staged == Staged::kResultNode ? 0 : 1;
   }
   VX_FUZZ_CHECK(stack.Depth() == depth - popped + pushed,

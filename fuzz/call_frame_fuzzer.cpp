@@ -32,6 +32,7 @@
 #include <cstring>
 #include <vector>
 
+#include "callers/exports_by_name.h"
 #include "common/basic_string.h"
 #include "fuzz_input.h"
 #include "platform/host/heap_control.h"

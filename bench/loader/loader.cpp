@@ -126,8 +126,9 @@ void FrameAlone(Installer &installer, const vornelix::bench::CallCase &c) {
   // The plug-in copies a text out into a string of its own (malloc), reads
   // a number in one pass and formats a numeric result with wsprintfW.
   const vornelix::plugin::ExportFacts &facts = c.Facts();
-  const size_t string_pops = facts.Count(vornelix::plugin::ValueKind::kString);
+  // Keys are strings too.
   const size_t number_pops = facts.Count(vornelix::plugin::ValueKind::kNumber);
+  const size_t string_pops = facts.pop_count - number_pops;
   wchar_t *strings[2] = {nullptr, nullptr};
   if (string_pops < 1 || string_pops > 2) {
     std::abort();

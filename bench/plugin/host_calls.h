@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "callers/exports_by_name.h"
 #include "plugin/exports.h"
 #include "plugin/installer_stack.h"
 #include "support/call_cases.h"

@@ -15,6 +15,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -123,6 +125,27 @@ inline std::vector<CallCase> CallCases(const Caller &call) {
                      label,
                      s,
                      {text, Decimal(piece_start), Decimal(piece_length)}});
+  }
+  // The cases follow the export list: a new export without a case here, or
+  // a case of an export that has gone, stops the benchmarks.
+  for (const plugin::ExportFacts &facts : plugin::kExportTable) {
+    size_t found = 0;
+    for (const CallCase &c : cases) {
+      if (c.export_name == facts.name) {
+        ++found;
+      }
+    }
+    if (found != sizeof kSizes / sizeof kSizes[0]) {
+      std::fprintf(stderr, "no call case of each size for %s\n", facts.name);
+      std::abort();
+    }
+  }
+  for (const CallCase &c : cases) {
+    if (plugin::FindExportFacts(c.export_name.c_str()) == nullptr) {
+      std::fprintf(stderr, "a call case of %s, which is no export\n",
+                   c.export_name.c_str());
+      std::abort();
+    }
   }
   return cases;
 }

@@ -1,6 +1,7 @@
 // The eight exports of the ANSI plug-in (Plugins/x86-ansi), for installers
-// built without Unicode. Each pops and pushes as its Unicode namesake does
-// (plugin/exports.h), through the ANSI frame (plugin/ansi_frame.h):
+// built without Unicode, one for each row of plugin/export_list.h. Each
+// pops and pushes as its Unicode namesake does (plugin/exports.h), through
+// the ANSI frame (plugin/ansi_frame.h):
 //
 //   GbkToUtf8, Utf8ToGbk, UrlEncode, AES_ECB_128_Encrypt,
 //   AES_ECB_128_Decrypt: each popped string is read as text of the ANSI
@@ -9,15 +10,15 @@
 //   FindCharPos, rFindCharPos, substr: on the bytes, counting bytes, with
 //     matches only at character starts (search/byte_search.h).
 //
-// Inside the library they are reached by name through kAnsiExports; only
-// the DLL (ansi_dll_exports.cpp) gives them their plain exported names,
-// which the Unicode exports hold everywhere else.
+// Only the DLL (ansi_dll_exports.cpp) gives them their plain exported
+// names, which the Unicode exports hold everywhere else; elsewhere each is
+// AnsiExport<its body>, reached by name through kAnsiExports.
 #pragma once
 
 #include <cstdint>
 
 #include "plugin/ansi_frame.h"
-#include "plugin/export_table.h"
+#include "plugin/export_bodies.h"
 #include "plugin/frame.h"
 
 #if defined(_WIN32)
@@ -36,16 +37,10 @@ namespace vornelix::plugin {
 using AnsiExportFunction = void(VORNELIX_ANSI_CDECL *)
     VORNELIX_ANSI_EXPORT_SIGNATURE;
 
-struct AnsiExportEntry {
-  const char *name;
-  AnsiExportFunction function;
-};
-
-// The eight, under the names of the Unicode exports and in their order.
-constexpr size_t kAnsiExportCount = kExportCount;
-extern const AnsiExportEntry kAnsiExports[kAnsiExportCount];
-
-// Looks an export up by name; null if there is none of that name.
-AnsiExportFunction FindAnsiExport(const char *name);
+// The ANSI export whose work is Body.
+template <void (*Body)(AnsiFrame &)>
+void VORNELIX_ANSI_CDECL AnsiExport VORNELIX_ANSI_EXPORT_SIGNATURE {
+  RunExport<AnsiFrame, Body>(string_size, stack_top, extra);
+}
 
 } // namespace vornelix::plugin

@@ -34,6 +34,7 @@
 #include "common/basic_string.h"
 #include "plugin/export_table.h"
 #include "plugin/export_work.h"
+#include "plugin/frame.h"
 #include "search/byte_search.h"
 #include "search/search.h"
 
@@ -113,16 +114,22 @@ template <typename Frame> struct ExportBody {
   void (*run)(Frame &);
 };
 
+#define VORNELIX_BODY_ROW(name, body, pops, pushes) {#name, &body<Frame>},
 template <typename Frame>
 inline constexpr ExportBody<Frame> kExportBodies[kExportCount] = {
-    {"GbkToUtf8", &RunGbkToUtf8<Frame>},
-    {"Utf8ToGbk", &RunUtf8ToGbk<Frame>},
-    {"UrlEncode", &RunUrlEncode<Frame>},
-    {"AES_ECB_128_Encrypt", &RunAesEcb128Encrypt<Frame>},
-    {"AES_ECB_128_Decrypt", &RunAesEcb128Decrypt<Frame>},
-    {"FindCharPos", &RunFindCharPos<Frame>},
-    {"rFindCharPos", &RunRFindCharPos<Frame>},
-    {"substr", &RunSubstr<Frame>},
-};
+    VORNELIX_EXPORT_LIST(VORNELIX_BODY_ROW)};
+#undef VORNELIX_BODY_ROW
+
+// One export's call on a frame of type Frame: the body runs only when the
+// frame got its work buffer; otherwise the frame has raised the error flag
+// and the stack is left as it came.
+template <typename Frame, void (*Body)(Frame &), typename Node>
+[[gnu::always_inline]] inline void
+RunExport(int32_t string_size, Node **stack_top, ExtraParameters *extra) {
+  Frame frame(string_size, stack_top, extra);
+  if (frame.ok()) {
+    Body(frame);
+  }
+}
 
 } // namespace vornelix::plugin

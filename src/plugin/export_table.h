@@ -1,8 +1,9 @@
-// What a caller must know of each export, stated once: its name, what it
-// pops (in order, the top of the stack first) and what it pushes. The
-// command-line tool, the fuzzers, the benchmarks, the soak loader and the
-// check of Vornelix.nsh read these facts; the exports' own bodies
-// (plugin/export_bodies.h) are held to them by tests/plugin.
+// What a caller must know of each export: its name, what it pops (in
+// order, the top of the stack first) and what it pushes, made from the one
+// list of the exports (plugin/export_list.h). The command-line tool, the
+// fuzzers, the benchmarks, the soak loader and the check of Vornelix.nsh
+// read these facts; the exports' own bodies (plugin/export_bodies.h) are
+// held to them by tests/plugin.
 //
 // Plain constants and nothing else, so that programs which must not link
 // the library (the soak loader, the Windows benchmark loader) can read them.
@@ -10,7 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+
+#include "plugin/export_list.h"
 
 namespace vornelix::plugin {
 
@@ -20,8 +22,11 @@ namespace vornelix::plugin {
 constexpr int32_t kMaxStringSize = 0x3FFFFFFF;
 
 // How a value crosses the stack: a string as it stands, a number as the
-// decimal text the frame reads and writes.
-enum class ValueKind : uint8_t { kString, kNumber };
+// decimal text the frame reads and writes. A key is a string that is a
+// secret: callers that take arguments from users ask for it apart from the
+// text (the command-line tool never from its command line), and the body
+// keeps what it pops from then on secret (plugin/export_bodies.h).
+enum class ValueKind : uint8_t { kString, kNumber, kKey };
 
 struct Parameter {
   ValueKind kind;
@@ -45,54 +50,39 @@ struct ExportFacts {
   }
 };
 
-constexpr size_t kExportCount = 8;
+// One row of the table from a row of the list.
+template <size_t N>
+constexpr ExportFacts MakeFacts(const char *name, const Parameter (&pops)[N],
+                                ValueKind pushes) {
+  static_assert(N <= kMaxPops, "an export pops more than kMaxPops values");
+  ExportFacts facts{name, N, {}, pushes};
+  for (size_t i = 0; i < N; ++i) {
+    facts.pops[i] = pops[i];
+  }
+  return facts;
+}
 
-inline constexpr ExportFacts kExportTable[kExportCount] = {
-    {"GbkToUtf8", 1, {{ValueKind::kString, "text"}}, ValueKind::kString},
-    {"Utf8ToGbk", 1, {{ValueKind::kString, "carrier"}}, ValueKind::kString},
-    {"UrlEncode", 1, {{ValueKind::kString, "text"}}, ValueKind::kString},
-    {"AES_ECB_128_Encrypt",
-     2,
-     {{ValueKind::kString, "text"}, {ValueKind::kString, "key"}},
-     ValueKind::kString},
-    {"AES_ECB_128_Decrypt",
-     2,
-     {{ValueKind::kString, "base64"}, {ValueKind::kString, "key"}},
-     ValueKind::kString},
-    {"FindCharPos",
-     3,
-     {{ValueKind::kString, "haystack"},
-      {ValueKind::kString, "needle"},
-      {ValueKind::kNumber, "start"}},
-     ValueKind::kNumber},
-    {"rFindCharPos",
-     3,
-     {{ValueKind::kString, "haystack"},
-      {ValueKind::kString, "needle"},
-      {ValueKind::kNumber, "start"}},
-     ValueKind::kNumber},
-    {"substr",
-     3,
-     {{ValueKind::kString, "text"},
-      {ValueKind::kNumber, "start"},
-      {ValueKind::kNumber, "length"}},
-     ValueKind::kString},
-};
+#define VORNELIX_FACTS_ROW(name, body, pops, pushes)                           \
+  MakeFacts(#name, {VORNELIX_UNPARENTHESISE pops}, pushes),
+inline constexpr ExportFacts kExportTable[] = {
+    VORNELIX_EXPORT_LIST(VORNELIX_FACTS_ROW)};
+#undef VORNELIX_FACTS_ROW
 
-// The facts of the export of that name (case-sensitive), or null.
-inline const ExportFacts *FindExportFacts(const char *name) {
+constexpr size_t kExportCount = sizeof kExportTable / sizeof kExportTable[0];
+
+// The facts of the export of that name (case-sensitive), or null; a
+// constant expression for a constant name.
+constexpr const ExportFacts *FindExportFacts(const char *name) {
   for (const ExportFacts &facts : kExportTable) {
-    if (std::strcmp(facts.name, name) == 0) {
+    size_t i = 0;
+    while (facts.name[i] != '\0' && facts.name[i] == name[i]) {
+      ++i;
+    }
+    if (facts.name[i] == name[i]) {
       return &facts;
     }
   }
   return nullptr;
-}
-
-// The key of the two cipher exports is their second string: a tool asks
-// for it apart from the text.
-inline bool TakesKey(const ExportFacts &facts) {
-  return facts.pop_count == 2 && std::strcmp(facts.pops[1].name, "key") == 0;
 }
 
 } // namespace vornelix::plugin

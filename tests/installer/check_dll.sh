@@ -1,6 +1,6 @@
 #!/bin/bash
-# Checks the built plug-in's PE headers: the machine type, exactly the eight
-# exports under their plain names, imports from system DLLs only (no
+# Checks the built plug-in's PE headers: the machine type, exactly the
+# exports of src/plugin/export_list.h under their plain names, imports from system DLLs only (no
 # compiler run time to ship beside it), the version resource, and at most
 # MAX_BYTES bytes (and MAX_XZ_BYTES after xz -9e, which is about what it
 # adds to every installer), when given.
@@ -14,7 +14,11 @@ fail() { echo "FAIL $(basename "$dll"): $*"; status=1; }
 headers="$("$objdump" -p "$dll")" || { fail "objdump cannot read it"; exit 1; }
 "$objdump" -f "$dll" | grep -q "file format $format" || fail "not $format"
 
-expected="AES_ECB_128_Decrypt AES_ECB_128_Encrypt FindCharPos GbkToUtf8 UrlEncode Utf8ToGbk rFindCharPos substr"
+# The names the one list of the exports gives, read by the preprocessor.
+list="$(cd "$(dirname "$0")/../../src/plugin" && pwd)/export_list.h"
+expected="$(printf '#include "%s"\n#define VORNELIX_NAME(name, body, pops, pushes) name\nVORNELIX_EXPORT_LIST(VORNELIX_NAME)\n' \
+  "$list" | cpp -P - | tr -s ' \n' '  ' | sed 's/^ //; s/ $//')"
+[ -n "$expected" ] || { fail "no export names from $list"; exit 1; }
 exports="$(printf '%s\n' "$headers" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' \
   | sed -n 's/^[[:space:]]*\[[[:space:]]*[0-9]*\][[:space:]]*\([A-Za-z0-9_@]*\)$/\1/p' | sort | tr '\n' ' ')"
 [ "${exports% }" = "$(echo "$expected" | tr ' ' '\n' | sort | tr '\n' ' ' | sed 's/ $//')" ] \
@@ -41,5 +45,5 @@ if [ -n "$max_xz_bytes" ]; then
   [ "$packed" -le "$max_xz_bytes" ] || fail "$packed bytes after xz -9e, more than $max_xz_bytes"
 fi
 
-[ $status -eq 0 ] && echo "ok   $(basename "$dll"): $format, the eight exports, system imports only${max_bytes:+, within $max_bytes bytes}"
+[ $status -eq 0 ] && echo "ok   $(basename "$dll"): $format, the listed exports, system imports only${max_bytes:+, within $max_bytes bytes}"
 exit $status

@@ -5,6 +5,7 @@
 // pressure.
 #include <cstdint>
 
+#include "../../src/plugin/export_list.h"
 #include "../support/installer_abi.h"
 
 namespace {
@@ -20,17 +21,11 @@ void Fail(ExtraParameters *extra) {
 
 } // namespace
 
-#define FAILING_EXPORT(name)                                                   \
+// One for each export of the list, under its plain name.
+#define VORNELIX_FAILING_EXPORT(name, body, pops, pushes)                      \
   extern "C" __declspec(dllexport) void __cdecl name(                          \
       void *, int, wchar_t *, Node **, ExtraParameters *extra) {               \
     Fail(extra);                                                               \
   }
-
-FAILING_EXPORT(GbkToUtf8)
-FAILING_EXPORT(Utf8ToGbk)
-FAILING_EXPORT(UrlEncode)
-FAILING_EXPORT(AES_ECB_128_Encrypt)
-FAILING_EXPORT(AES_ECB_128_Decrypt)
-FAILING_EXPORT(FindCharPos)
-FAILING_EXPORT(rFindCharPos)
-FAILING_EXPORT(substr)
+VORNELIX_EXPORT_LIST(VORNELIX_FAILING_EXPORT)
+#undef VORNELIX_FAILING_EXPORT

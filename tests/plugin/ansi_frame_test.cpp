@@ -10,6 +10,7 @@
 #if !defined(_WIN32)
 #include "platform/host/heap_control.h"
 #endif
+#include "callers/exports_by_name.h"
 #include "platform/code_page_test_util.h"
 #include "plugin/ansi_exports.h"
 #include "plugin/ansi_frame.h"

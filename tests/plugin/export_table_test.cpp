@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "callers/exports_by_name.h"
 #include "plugin/export_bodies.h"
 #include "plugin/export_table.h"
 #include "plugin/exports.h"
@@ -18,7 +19,8 @@ namespace {
 
 // A frame with the members the bodies use, that writes down each pop and
 // push: "s" for a string popped as text, "n" for one popped in the
-// frame's own units, "#" for a number; then ">s" or ">#" for the push.
+// frame's own units, "#" for a number, "!" where it starts keeping
+// secrets; then ">s" or ">#" for the push.
 class RecordingFrame {
 public:
   using NativeString = WideString;
@@ -40,7 +42,7 @@ public:
   void PushNative(const NativeString &) { log_ += ">s"; }
   void PushNumber(int32_t) { log_ += ">#"; }
   bool lost_argument() const { return false; }
-  void KeepSecret() {}
+  void KeepSecret() { log_ += "!"; }
 
   const std::string &log() const { return log_; }
 
@@ -73,9 +75,11 @@ WideString CallOn(ExportFunction function) {
   return stack.Pop();
 }
 
-// The log the table's row predicts, strings taken either way.
+// The log the table's row predicts, strings taken either way: a row with
+// a key keeps secrets from its first pop on, since the text it pops
+// before the key is a plaintext or the cipher text of one.
 std::string Expected(const ExportFacts &facts) {
-  std::string log;
+  std::string log = facts.Count(ValueKind::kKey) > 0 ? "!" : "";
   for (size_t i = 0; i < facts.pop_count; ++i) {
     log += facts.pops[i].kind == ValueKind::kNumber ? "#" : "s";
   }
@@ -143,8 +147,9 @@ TEST(ExportTableTest, EveryExportPopsItsRowsCountAndNoMore) {
   }
   EXPECT_EQ(FindExportFacts("substr")->pop_count, 3u);
   EXPECT_EQ(FindExportFacts("Substr"), nullptr);
-  EXPECT_TRUE(TakesKey(*FindExportFacts("AES_ECB_128_Decrypt")));
-  EXPECT_FALSE(TakesKey(*FindExportFacts("FindCharPos")));
+  EXPECT_EQ(FindExportFacts("AES_ECB_128_Decrypt")->pops[1].kind,
+            ValueKind::kKey);
+  EXPECT_EQ(FindExportFacts("FindCharPos")->Count(ValueKind::kKey), 0u);
 }
 
 } // namespace

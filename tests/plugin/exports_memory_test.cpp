@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "callers/exports_by_name.h"
 #include "plugin/ansi_exports.h"
 #include "plugin/ansi_installer_stack.h"
 #include "plugin/exports.h"

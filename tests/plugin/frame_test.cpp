@@ -7,6 +7,7 @@
 #if !defined(_WIN32)
 #include "platform/host/heap_control.h"
 #endif
+#include "callers/exports_by_name.h"
 #include "plugin/exports.h"
 #include "plugin/frame.h"
 #include "plugin/installer_stack.h"

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "callers/exports_by_name.h"
 #include "plugin/exports.h"
 #include "plugin/stay_loaded.h"
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "callers/exports_by_name.h"
 #include "commands.h"
 #include "errors.h"
 #include "io.h"
@@ -14,6 +15,24 @@
 
 namespace vornelix::cli {
 namespace {
+
+// An export that takes a key pops it last: a script pushes it first, below
+// the text. The tool asks for it apart from the text (--key-file or
+// VORNELIX_KEY), never on the command line.
+constexpr bool TakesKey(const plugin::ExportFacts &facts) {
+  return facts.pop_count > 0 &&
+         facts.pops[facts.pop_count - 1].kind == plugin::ValueKind::kKey;
+}
+
+constexpr bool KeysComeLast() {
+  for (const plugin::ExportFacts &facts : plugin::kExportTable) {
+    if (facts.Count(plugin::ValueKind::kKey) > (TakesKey(facts) ? 1 : 0)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(KeysComeLast(), "a key that is not the last pop");
 
 std::string ExportNames() {
   std::string names;
@@ -29,7 +48,7 @@ std::string ExportNames() {
 std::string CallExportListing() {
   std::string listing;
   for (const plugin::ExportFacts &facts : plugin::kExportTable) {
-    const size_t shown = plugin::TakesKey(facts) ? 1 : facts.pop_count;
+    const size_t shown = facts.pop_count - (TakesKey(facts) ? 1 : 0);
     std::string line = std::string("  ") + facts.name;
     std::string closing;
     for (size_t i = 0; i < shown; ++i) {
@@ -55,9 +74,9 @@ int Call(const CommandLine &line) {
                      ExportNames() + " (the names are case-sensitive)");
   }
   const plugin::ExportFacts &facts = *plugin::FindExportFacts(name.c_str());
-  const bool takes_key = plugin::TakesKey(facts);
+  const bool takes_key = TakesKey(facts);
   const size_t argument_count = line.operands.size() - 1;
-  if (takes_key && argument_count > 1) {
+  if (takes_key && argument_count > facts.pop_count - 1) {
     throw UsageError(
         name + " takes its key from --key-file FILE or VORNELIX_KEY, never "
                "from the command line, where every user of the machine can "
