@@ -39,13 +39,13 @@
 #include <vector>
 
 #include "callers/exports_by_name.h"
+#include "callers/installer_stack.h"
 #include "common/basic_string.h"
 #include "fuzz_input.h"
 #include "platform/host/heap_control.h"
 #include "platform/platform.h"
 #include "plugin/ansi_exports.h"
 #include "plugin/ansi_frame.h"
-#include "plugin/ansi_installer_stack.h"
 #include "plugin/export_table.h"
 #include "plugin/export_work.h"
 #include "plugin/frame.h"

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "callers/exports_by_name.h"
+#include "callers/installer_stack.h"
 #include "common/basic_string.h"
 #include "fuzz_input.h"
 #include "platform/host/heap_control.h"
@@ -40,7 +41,6 @@
 #include "plugin/export_work.h"
 #include "plugin/exports.h"
 #include "plugin/frame.h"
-#include "plugin/installer_stack.h"
 #include "search/search.h"
 
 namespace {

@@ -160,13 +160,8 @@ int32_t AnsiFrame::PopNumber() {
   }
   const ByteString bytes = PopBounded(
       string_size_ < kNumberBufferUnits ? string_size_ : kNumberBufferUnits);
-  // Digits, signs and "x" are ASCII in every ANSI code page, and no other
-  // byte is read as any of them.
-  char16_t number[kNumberBufferUnits] = {};
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    number[i] = bytes[i];
-  }
-  return ParseNumber(number);
+  // The string keeps a terminator after its bytes.
+  return ParseNumber(bytes.data());
 }
 
 void AnsiFrame::PushNative(const ByteString &bytes) {

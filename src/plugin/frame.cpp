@@ -18,22 +18,23 @@ static_assert(sizeof(StackNode) == 2 * sizeof(StackNode *),
 int32_t g_string_size = 0;
 StackNode **g_stack_top = nullptr;
 
-bool IsOctalDigit(char16_t unit) {
+// Units of either width, compared as their values.
+bool IsOctalDigit(uint32_t unit) {
   return unit >= u'0' && unit <= u'7';
 }
-bool IsDecimalDigit(char16_t unit) {
+bool IsDecimalDigit(uint32_t unit) {
   return unit >= u'0' && unit <= u'9';
 }
 
-int32_t HexDigitValue(char16_t unit) {
+int32_t HexDigitValue(uint32_t unit) {
   if (IsDecimalDigit(unit)) {
-    return unit - u'0';
+    return static_cast<int32_t>(unit - u'0');
   }
   if (unit >= u'a' && unit <= u'f') {
-    return unit - u'a' + 10;
+    return static_cast<int32_t>(unit - u'a') + 10;
   }
   if (unit >= u'A' && unit <= u'F') {
-    return unit - u'A' + 10;
+    return static_cast<int32_t>(unit - u'A') + 10;
   }
   return -1;
 }
@@ -92,28 +93,31 @@ void PushString(const char16_t *text) {
 
 } // namespace
 
-int32_t ParseNumber(const char16_t *text) {
+template <typename Unit> int32_t ParseNumber(const Unit *text) {
   uint32_t value = 0;
   if (text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
-    for (const char16_t *unit = text + 2; HexDigitValue(*unit) >= 0; ++unit) {
+    for (const Unit *unit = text + 2; HexDigitValue(*unit) >= 0; ++unit) {
       value =
           Accumulate(value, 16, static_cast<uint32_t>(HexDigitValue(*unit)));
     }
     return ToSigned(value);
   }
   if (text[0] == u'0' && IsOctalDigit(text[1])) {
-    for (const char16_t *unit = text + 1; IsOctalDigit(*unit); ++unit) {
+    for (const Unit *unit = text + 1; IsOctalDigit(*unit); ++unit) {
       value = Accumulate(value, 8, static_cast<uint32_t>(*unit - u'0'));
     }
     return ToSigned(value);
   }
   bool negative = text[0] == u'-';
-  for (const char16_t *unit = negative ? text + 1 : text; IsDecimalDigit(*unit);
+  for (const Unit *unit = negative ? text + 1 : text; IsDecimalDigit(*unit);
        ++unit) {
     value = Accumulate(value, 10, static_cast<uint32_t>(*unit - u'0'));
   }
   return ToSigned(negative ? 0U - value : value);
 }
+
+template int32_t ParseNumber(const char16_t *text);
+template int32_t ParseNumber(const uint8_t *text);
 
 CallFrame::CallFrame(int32_t string_size, StackNode **stack_top,
                      ExtraParameters *extra) {

@@ -45,9 +45,14 @@ struct ExtraParameters {
 // Units a number argument is read from, its terminator included.
 constexpr int32_t kNumberBufferUnits = 128;
 
-// Reads one number from the start of `text` (decimal with an optional "-",
-// "0x" hexadecimal, "0" octal), wrapping on 32 bits. Anything else is 0.
-int32_t ParseNumber(const char16_t *text);
+// Reads one number from the start of the NUL-terminated `text` (decimal
+// with an optional "-", "0x" hexadecimal, "0" octal), wrapping on 32 bits.
+// Anything else is 0. The units are UTF-16 (char16_t) or the bytes of an
+// ANSI installer (uint8_t): digits, "-" and "x" are ASCII in every ANSI
+// code page, and no other byte reads as one of them.
+template <typename Unit> int32_t ParseNumber(const Unit *text);
+extern template int32_t ParseNumber(const char16_t *text);
+extern template int32_t ParseNumber(const uint8_t *text);
 
 // One export's frame: records the call's state and owns its work buffer.
 // The export bodies (plugin/export_bodies.h) use only the members below

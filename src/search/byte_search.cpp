@@ -65,17 +65,4 @@ int32_t FindLastFrom(const ByteString &haystack, const ByteString &needle,
   return found;
 }
 
-ByteString Substring(const ByteString &text, int32_t start, int32_t length) {
-  const int32_t h = LengthOf(text);
-  if (start < 0) {
-    start = 0;
-  }
-  if (start >= h) {
-    return ByteString();
-  }
-  const int32_t rest = h - start;
-  const int32_t count = length <= 0 || length > rest ? rest : length;
-  return ByteString(text.data() + start, static_cast<size_t>(count));
-}
-
 } // namespace vornelix::search

@@ -1,4 +1,4 @@
-// The three searches on the byte strings of an installer built without
+// The two searches on the byte strings of an installer built without
 // Unicode: indices and lengths count bytes from 0, as StrLen and StrCpy do
 // there, so that the results combine with StrCpy offsets. Every rule of the
 // UTF-16 searches (search/search.h) holds with "unit" read as "byte", and
@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "common/basic_string.h"
+#include "search/substring.h"
 
 namespace vornelix::search {
 
@@ -23,8 +24,5 @@ int32_t FindFrom(const ByteString &haystack, const ByteString &needle,
                  int32_t start);
 int32_t FindLastFrom(const ByteString &haystack, const ByteString &needle,
                      int32_t start);
-// Cuts bytes exactly as StrCpy does, with no regard to characters: a piece
-// may begin with a second byte or end with a lead byte.
-ByteString Substring(const ByteString &text, int32_t start, int32_t length);
 
 } // namespace vornelix::search

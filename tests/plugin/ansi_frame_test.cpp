@@ -11,10 +11,10 @@
 #include "platform/host/heap_control.h"
 #endif
 #include "callers/exports_by_name.h"
+#include "callers/installer_stack.h"
 #include "platform/code_page_test_util.h"
 #include "plugin/ansi_exports.h"
 #include "plugin/ansi_frame.h"
-#include "plugin/ansi_installer_stack.h"
 #include "support/text.h"
 
 namespace vornelix::plugin {

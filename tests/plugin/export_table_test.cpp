@@ -8,10 +8,10 @@
 #include <string>
 
 #include "callers/exports_by_name.h"
+#include "callers/installer_stack.h"
 #include "plugin/export_bodies.h"
 #include "plugin/export_table.h"
 #include "plugin/exports.h"
-#include "plugin/installer_stack.h"
 #include "support/text.h"
 
 namespace vornelix::plugin {
