@@ -70,9 +70,7 @@ public:
     top_ = node;
     return true;
   }
-  bool Push(const Unit *text) {
-    return Push(String::FromTerminated(text));
-  }
+  bool Push(const Unit *text) { return Push(String::FromTerminated(text)); }
   // Pops the top string ("" when empty), freeing its node.
   String Pop() {
     if (top_ == nullptr) {
@@ -80,8 +78,8 @@ public:
     }
     Node *node = top_;
     top_ = node->next;
-    String text = String::FromTerminated(
-        reinterpret_cast<const Unit *>(node->text));
+    String text =
+        String::FromTerminated(reinterpret_cast<const Unit *>(node->text));
     platform::FreeNode(node);
     return text;
   }

@@ -78,6 +78,14 @@ int32_t WideToUtf8(const char16_t *text, int32_t count, uint8_t *out,
 Result<int32_t> AnsiToWideStrict(const uint8_t *bytes, int32_t count,
                                  char16_t *out, int32_t capacity);
 
+// UTF-16 to the machine's ANSI code page, exactly: a unit the code page
+// cannot hold as itself (one that would need the default character or a
+// best-fit substitute; under UTF-8 a lone surrogate) fails the whole text.
+// Error: kNoAnsiForm, or kNoRoom when the result does not fit; the value is
+// then -1. The host build writes code page 936 here, as for WideToAnsi.
+Result<int32_t> WideToAnsiExact(const char16_t *text, int32_t count,
+                                uint8_t *out, int32_t capacity);
+
 // How many bytes the character of the machine's ANSI code page that starts
 // at bytes[0] takes, of the `available` (>= 1) bytes from there on: 1 to 4,
 // never more than `available`. A character is what the system's own

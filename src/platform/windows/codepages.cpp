@@ -175,6 +175,39 @@ Result<int32_t> AnsiToWideStrict(const uint8_t *bytes, int32_t count,
                 0);
 }
 
+Result<int32_t> WideToAnsiExact(const char16_t *text, int32_t count,
+                                uint8_t *out, int32_t capacity) {
+  if (count <= 0) {
+    return {0};
+  }
+  if (NoRoom(out, capacity)) {
+    return Failed(Error::kNoRoom, 0);
+  }
+  const int room = out != nullptr ? capacity : 0;
+  int written;
+  BOOL used_default = FALSE;
+  if (GetACP() == CP_UTF8) {
+    // UTF-8 holds every character; the system takes neither the best-fit
+    // flag nor a used-default flag for it, and refuses a lone surrogate
+    // only when asked to.
+    written = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, Wide(text),
+                                  count, Narrow(out), room, nullptr, nullptr);
+  } else {
+    // Without best fit, a character that has no form of its own takes the
+    // default character, and the used-default flag tells it.
+    written =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, Wide(text), count,
+                            Narrow(out), room, nullptr, &used_default);
+  }
+  if (written > 0 && !used_default) {
+    return {written};
+  }
+  return Failed(written <= 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER
+                    ? Error::kNoRoom
+                    : Error::kNoAnsiForm,
+                0);
+}
+
 int32_t WideToAnsi(const char16_t *text, int32_t count, uint8_t *out,
                    int32_t capacity) {
   if (count <= 0 || NoRoom(out, capacity)) {
