@@ -22,10 +22,6 @@ void *AllocateNode(size_t bytes);
 // Releases memory from AllocateNode or from the installer; null is ignored.
 void FreeNode(void *node);
 
-// Copies at most bound - 1 units of the NUL-terminated `source` into
-// `destination` and always terminates it (lstrcpynW). bound must be >= 1.
-void CopyBounded(char16_t *destination, const char16_t *source, int32_t bound);
-
 // Units a decimal number can take, sign and terminator included.
 constexpr size_t kDecimalBufferUnits = 30;
 // Writes `value` as "%d" decimal text (wsprintfW) into `out`, terminated;

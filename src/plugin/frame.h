@@ -145,8 +145,9 @@ private:
   bool secret_ = false;
 };
 
-// The Unicode plug-in's strings: UTF-16 as they are, cut by units as
-// lstrcpyn cuts them (a surrogate pair may be split), crossing unchanged.
+// The Unicode plug-in's strings: UTF-16 as they are, cut by units as the
+// installer's lstrcpyn cuts them (a surrogate pair may be split), crossing
+// unchanged.
 struct UnicodeStrings {
   using Unit = char16_t;
   using NodeUnit = char16_t;

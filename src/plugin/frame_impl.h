@@ -18,9 +18,9 @@ namespace frame_detail {
 template <typename Unit> size_t BoundedLength(const Unit *text, size_t cap) {
   if constexpr (sizeof(Unit) == 1) {
     const void *nul = std::memchr(text, 0, cap);
-    return nul != nullptr ? static_cast<size_t>(static_cast<const Unit *>(nul) -
-                                                text)
-                          : cap;
+    return nul != nullptr
+               ? static_cast<size_t>(static_cast<const Unit *>(nul) - text)
+               : cap;
   } else {
     size_t length = 0;
     while (length < cap && text[length] != 0) {
@@ -101,10 +101,10 @@ template <typename Policy> int32_t BasicFrame<Policy>::PopNumber() {
     return 0;
   }
   Unit number[kNumberBufferUnits] = {};
-  PopInto(number, Policy::kNumberWithinStringSize &&
-                          string_size_ < kNumberBufferUnits
-                      ? string_size_
-                      : kNumberBufferUnits);
+  PopInto(number,
+          Policy::kNumberWithinStringSize && string_size_ < kNumberBufferUnits
+              ? string_size_
+              : kNumberBufferUnits);
   return ParseNumber(number);
 }
 
@@ -123,8 +123,8 @@ void BasicFrame<Policy>::Push(const Unit *units, size_t count) {
     return;
   }
   const size_t length = frame_detail::BoundedLength(units, count);
-  const size_t kept = Policy::CutLength(
-      units, length, static_cast<size_t>(string_size_) - 1);
+  const size_t kept =
+      Policy::CutLength(units, length, static_cast<size_t>(string_size_) - 1);
   std::memcpy(node->text, units, kept * sizeof(Unit));
   node->next = *stack_top_;
   *stack_top_ = node;
