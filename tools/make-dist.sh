@@ -11,10 +11,18 @@
 #   Bin/vornelix.exe                     from build/mingw32 (the command-line tool)
 #   LICENSE, CHANGELOG.md                from the top of the tree
 #
-# The version is the one of project() in the top-level CMakeLists.txt. The
-# zip's entries are sorted and dated at the last commit, so the same tree
-# gives the same zip. VORNELIX_MINGW32_BUILD and VORNELIX_MINGW64_BUILD name
-# other build folders.
+#   Docs/Vornelix/SHA256SUMS             the sums of all the files above
+#   SHA256SUMS                           (dist/ only) the sums of every file
+#                                        of dist/ and of the zip
+#
+# Both sums files are in the form sha256sum -c reads, with paths from the
+# top of dist/ (or of the unpacked zip). The version is the one of
+# project() in the top-level CMakeLists.txt. The same tree gives the same
+# bytes: the zip's entries are sorted, carry no extra fields (owners, Unix
+# times), fixed modes and one time, SOURCE_DATE_EPOCH when it is set, else
+# the last commit's (for a tree without git history, the newest file's).
+# VORNELIX_MINGW32_BUILD and VORNELIX_MINGW64_BUILD name other build
+# folders.
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dist="$root/dist"
@@ -52,6 +60,28 @@ if [ ! -f "$tool" ]; then
 fi
 [ "$missing" = no ] || exit 1
 
+# The one time the package carries. Only the tree's own history counts, not
+# that of a repository it was unpacked into; a tree whose owner is not the
+# user who builds (make as root in a user's clone) still reads its own.
+epoch="${SOURCE_DATE_EPOCH:-}"
+case "$epoch" in
+  *[!0-9]*)
+    echo "make-dist: SOURCE_DATE_EPOCH must be seconds since 1970 (digits only), not '$epoch'" >&2
+    exit 1
+    ;;
+esac
+git_here() { git -c safe.directory="$root" -C "$root" "$@" 2>/dev/null; }
+if [ -z "$epoch" ] && prefix="$(git_here rev-parse --show-prefix)" && [ -z "$prefix" ]; then
+  epoch="$(git_here log -1 --format=%ct || true)"
+fi
+if [ -z "$epoch" ]; then
+  # An archive of a commit dates every file at it.
+  epoch="$(find "$root" \( -path "$root/build" -o -path "$root/dist" -o -path "$root/.git" \) -prune \
+    -o -type f -printf '%T@\n' | sed 's/\..*//' | sort -n | tail -n 1)"
+  echo "make-dist: no SOURCE_DATE_EPOCH and no git history of the tree;" \
+    "the zip is dated at its newest file" >&2
+fi
+
 rm -rf "$dist"
 mkdir -p "$dist/Include" "$dist/Examples/Vornelix" "$dist/Docs/Vornelix"
 while read -r target dll preset; do
@@ -67,15 +97,30 @@ cp "$root/docs/user/"*.md "$dist/Docs/Vornelix/"
 mkdir -p "$dist/Bin" && cp "$tool" "$dist/Bin/"
 cp "$root/LICENSE" "$root/CHANGELOG.md" "$dist/"
 
-stamp="$(git -C "$root" log -1 --format=%cd --date=format:%Y%m%d%H%M.%S 2>/dev/null || true)"
+# A zip's times are local times without a zone: these are UTC, to the even
+# second (zip rounds an odd second up, and dates a time before 1980 at its
+# start).
+export TZ=UTC0
+# zip takes options from these too.
+unset ZIPOPT ZIP
 zip="Vornelix-$version.zip"
 (
   cd "$dist"
-  if [ -n "$stamp" ]; then
-    find Bin Plugins Include Examples Docs LICENSE CHANGELOG.md -exec touch -t "$stamp" {} +
-  fi
-  find Bin Plugins Include Examples Docs LICENSE CHANGELOG.md | LC_ALL=C sort | zip -q -X -D "$zip" -@
+  sums=Docs/Vornelix/SHA256SUMS
+  files="$(find Bin Plugins Include Examples Docs LICENSE CHANGELOG.md -type f | LC_ALL=C sort)"
+  # shellcheck disable=SC2086 # the names are ours, without white space
+  sha256sum $files >"$sums"
+  files="$(printf '%s\n%s\n' "$files" "$sums" | LC_ALL=C sort)"
+  # The modes the zip records are the same whatever the builder's umask.
+  find . -type d -exec chmod 755 {} +
+  find . -type f -exec chmod 644 {} +
+  chmod 755 Bin/vornelix.exe
+  find . -exec touch -d "@$epoch" {} +
+  echo "$files" | zip -q -X -D "$zip" -@
+  # shellcheck disable=SC2046
+  sha256sum $(printf '%s\n%s\n' "$files" "$zip" | LC_ALL=C sort) >SHA256SUMS
+  touch -d "@$epoch" "$zip" SHA256SUMS
 )
 
-echo "dist/ assembled (version $version):"
+echo "dist/ assembled (version $version, dated $(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S UTC')):"
 (cd "$dist" && find . -type f | LC_ALL=C sort | sed 's|^\./|  |')

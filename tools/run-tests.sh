@@ -75,7 +75,8 @@ done
 
 # Left by an interrupted run, or by an earlier layout that shared them.
 for prefix in build/wine/win32 build/wine/win64 build/mingw32/tests/installer/work/wineprefix-* \
-  build/mingw64/tests/installer/work/wineprefix-* build/package-test/wineprefix-* \
+  build/mingw64/tests/installer/work/wineprefix-* build/mingw32/tests/installer/ending/work/wineprefix \
+  build/package-test/wineprefix-* \
   build/compile-time-test/wineprefix-*; do
   remove_wine_prefix "$prefix"
 done

@@ -170,51 +170,240 @@
 ; at the end of each are no part of it. Relative paths start from the folder
 ; of the script makensis compiles.
 ;
-; The tool is ${VORNELIX_TOOL} when the script defines it before the macro
-; is inserted; otherwise the one the package puts beside this header: for
-; makensis on Windows ..\Bin\vornelix.exe from the header's folder (the
-; zip's layout), for makensis on Linux ../../../bin/vornelix (make install's
-; layout: share/nsis/Include and bin under one prefix) or else vornelix on
-; the PATH.
+; The tool is, in this order and nowhere else:
+;   - ${VORNELIX_TOOL}, when the script defines it before the macro;
+;   - beside this header in a layout the package installs, recognised by
+;     the header's whole folder: for makensis on Windows, the zip's
+;     NSISDIR\Include with NSISDIR\Bin\vornelix.exe; for makensis on Linux,
+;     make install's PREFIX/share/nsis/Include with PREFIX/bin/vornelix;
+;   - vornelix (vornelix.exe) on the PATH, and only there.
 ;
-; The compile stops with an !error, after the tool's own message, when the
-; tool cannot give the cipher text: a file that cannot be read, an empty key
-; or one of more than 16 bytes in code page 936, a character without a code
-; page 936 form, or a cipher text longer than the installer's strings hold
-; (NSIS_MAX_STRLEN - 1), which could never decrypt.
+; The file names reach the tool as data: on Linux each in the shell's
+; single quotes, on Windows each in the double quotes the tool's own
+; command line reading takes, with "--" before the value file. A name the
+; macro cannot pass so stops the compile with an !error: an empty one; on
+; Linux one that holds both ' and ` (or two names that hold one each); on
+; Windows one that ends in a backslash, or names that hold both ' and `.
+; (A name holding a double quote cannot reach a macro at all.) A name that
+; is "-" is passed as ./- so that it is no standard input.
+;
+; The tool writes the cipher text into a folder the macro makes for it alone
+; (mode 700, beside makensis's own !tempfile) on Linux, and over
+; makensis's own !tempfile, in the user's own TEMP folder, on Windows; no
+; name that anyone else could have made is ever followed.
+;
+; The compile stops with an !error, after the tool's own message and with
+; its exit status, when the tool cannot give the cipher text: a file that
+; cannot be read, an empty key or one of more than 16 bytes in code page
+; 936, a character without a code page 936 form, or a cipher text longer
+; than the installer's strings hold (NSIS_MAX_STRLEN - 1), which could never
+; decrypt.
 
 !ifndef VORNELIX_NSH_COMPILE_TIME
 !define VORNELIX_NSH_COMPILE_TIME
 ; Expanded here, so it names this header's folder, not the script's.
 !define _VORNELIX_HEADER_DIR "${__FILEDIR__}"
 
+; Defines OUT when TEXT holds CHARACTER.
+!macro _VornelixHas OUT TEXT CHARACTER
+  !searchparse /noerrors "${TEXT}" "" _VORNELIX_BEFORE "${CHARACTER}" _VORNELIX_AFTER
+  !ifdef _VORNELIX_AFTER
+    !define /ifndef ${OUT}
+    !undef _VORNELIX_AFTER
+  !endif
+  !ifdef _VORNELIX_BEFORE
+    !undef _VORNELIX_BEFORE
+  !endif
+!macroend
+
+; Defines OUT as TEXT made one word of the command line: in single quotes
+; for the shell on Linux (a ' inside written '"'"', no backslash, which
+; makensis would turn into a slash), in double quotes on Windows. Notes in
+; _VORNELIX_ANY_QUOTE and _VORNELIX_ANY_TICK which quote characters the
+; words hold, for the choice of the command's own delimiter.
+!macro _VornelixWord OUT TEXT
+  !if "${TEXT}" == ""
+    !error "VornelixEncryptFile: an empty file name"
+  !endif
+  !insertmacro _VornelixHas _VORNELIX_ANY_TICK "${TEXT}" "`"
+  !insertmacro _VornelixHas _VORNELIX_THIS_QUOTE "${TEXT}" "'"
+  !ifdef _VORNELIX_THIS_QUOTE
+    !define /ifndef _VORNELIX_ANY_QUOTE
+    !undef _VORNELIX_THIS_QUOTE
+  !endif
+  !ifdef NSIS_WIN32_MAKENSIS
+    ; Before a closing quote, backslashes would escape it.
+    !searchparse /noerrors "${TEXT}|" "" _VORNELIX_BEFORE "\|" _VORNELIX_AFTER
+    !ifdef _VORNELIX_AFTER
+      !error "VornelixEncryptFile: the file name ${TEXT} ends in a backslash, which the tool's command line would take for an escape"
+    !endif
+    !undef _VORNELIX_BEFORE
+    !if "${TEXT}" == "-"
+      !define ${OUT} ".\-"
+    !else
+      !define ${OUT} "${TEXT}"
+    !endif
+  !else ifdef _VORNELIX_ANY_QUOTE
+    !ifdef _VORNELIX_ANY_TICK
+      !error "VornelixEncryptFile: the file names hold both ' and ` (${TEXT}), which the macro cannot pass to the shell together; rename the file"
+    !endif
+    !searchreplace _VORNELIX_ESCAPED "${TEXT}" "'" `'"'"'`
+    !define ${OUT} `'${_VORNELIX_ESCAPED}'`
+    !undef _VORNELIX_ESCAPED
+  !else if "${TEXT}" == "-"
+    !define ${OUT} "'./-'"
+  !else
+    !define ${OUT} "'${TEXT}'"
+  !endif
+!macroend
+
 !macro VornelixEncryptFile NAME VALUE_FILE KEY_FILE
   !ifdef VORNELIX_TOOL
     !define _VORNELIX_RUN "${VORNELIX_TOOL}"
   !else ifdef NSIS_WIN32_MAKENSIS
-    !define _VORNELIX_RUN "${_VORNELIX_HEADER_DIR}\..\Bin\vornelix.exe"
-  !else if /FileExists "${_VORNELIX_HEADER_DIR}/../../../bin/vornelix"
-    !define _VORNELIX_RUN "${_VORNELIX_HEADER_DIR}/../../../bin/vornelix"
+    ; The zip's layout: NSISDIR\Include and NSISDIR\Bin.
+    !searchparse /noerrors /ignorecase "${_VORNELIX_HEADER_DIR}" "" _VORNELIX_PREFIX "\Include"
+    !if "${_VORNELIX_PREFIX}\Include" == "${_VORNELIX_HEADER_DIR}"
+      !define _VORNELIX_LAYOUT
+    !else if "${_VORNELIX_PREFIX}\Include\" == "${_VORNELIX_HEADER_DIR}"
+      !define _VORNELIX_LAYOUT
+    !endif
+    !ifdef _VORNELIX_LAYOUT
+      !undef _VORNELIX_LAYOUT
+      !if /FileExists "${_VORNELIX_PREFIX}\Bin\vornelix.exe"
+        !define _VORNELIX_RUN "${_VORNELIX_PREFIX}\Bin\vornelix.exe"
+      !endif
+    !endif
+    !undef _VORNELIX_PREFIX
+    !ifndef _VORNELIX_RUN
+      ; Found on the PATH alone: a program started by name would be looked
+      ; for in makensis's folder and the current one first.
+      !tempfile _VORNELIX_FOUND
+      !system 'for %I in (vornelix.exe) do @echo(%~$PATH:I>"${_VORNELIX_FOUND}"'
+      !define /file _VORNELIX_RUN "${_VORNELIX_FOUND}"
+      !delfile "${_VORNELIX_FOUND}"
+      !undef _VORNELIX_FOUND
+      !if "${_VORNELIX_RUN}" == ""
+        !error "VornelixEncryptFile ${NAME}: vornelix.exe is neither in NSISDIR\Bin nor on the PATH; define VORNELIX_TOOL as its path"
+      !endif
+    !endif
   !else
-    !define _VORNELIX_RUN "vornelix"
+    ; make install's layout: PREFIX/share/nsis/Include and PREFIX/bin.
+    !searchparse /noerrors "${_VORNELIX_HEADER_DIR}" "" _VORNELIX_PREFIX "/share/nsis/Include"
+    ; (makensis names an include folder with or without a final slash.)
+    !if "${_VORNELIX_PREFIX}/share/nsis/Include" S== "${_VORNELIX_HEADER_DIR}"
+      !define _VORNELIX_LAYOUT
+    !else if "${_VORNELIX_PREFIX}/share/nsis/Include/" S== "${_VORNELIX_HEADER_DIR}"
+      !define _VORNELIX_LAYOUT
+    !endif
+    !ifdef _VORNELIX_LAYOUT
+      !undef _VORNELIX_LAYOUT
+      !if /FileExists "${_VORNELIX_PREFIX}/bin/vornelix"
+        !define _VORNELIX_RUN "${_VORNELIX_PREFIX}/bin/vornelix"
+      !endif
+    !endif
+    !undef _VORNELIX_PREFIX
+    ; Else the shell finds it on the PATH.
+    !define /ifndef _VORNELIX_RUN "vornelix"
   !endif
-  !tempfile _VORNELIX_OUT
-  !delfile "${_VORNELIX_OUT}"
-  !define _VORNELIX_ARGS 'encrypt --trim-newline --no-newline --string-size ${NSIS_MAX_STRLEN} -o "${_VORNELIX_OUT}" --key-file "${KEY_FILE}" "${VALUE_FILE}"'
+
+  !tempfile _VORNELIX_TEMP
   !ifdef NSIS_WIN32_MAKENSIS
-    ; Without a shell between: cmd.exe would take the quotes apart.
-    !execute '"${_VORNELIX_RUN}" ${_VORNELIX_ARGS}' _VORNELIX_STATUS
+    ; In the user's own TEMP folder, made by makensis; the tool replaces it.
+    !define _VORNELIX_OUT "${_VORNELIX_TEMP}"
   !else
-    !system '"${_VORNELIX_RUN}" ${_VORNELIX_ARGS}' _VORNELIX_STATUS
+    ; A folder of the macro's own: mkdir makes it or fails, and follows no
+    ; link; nobody else can put a name into it.
+    !define _VORNELIX_FOLDER "${_VORNELIX_TEMP}.d"
+    !define _VORNELIX_OUT "${_VORNELIX_FOLDER}/cipher.txt"
+    !insertmacro _VornelixWord _VORNELIX_W_FOLDER "${_VORNELIX_FOLDER}"
+  !endif
+  !insertmacro _VornelixWord _VORNELIX_W_RUN "${_VORNELIX_RUN}"
+  !insertmacro _VornelixWord _VORNELIX_W_OUT "${_VORNELIX_OUT}"
+  !insertmacro _VornelixWord _VORNELIX_W_KEY "${KEY_FILE}"
+  !insertmacro _VornelixWord _VORNELIX_W_VALUE "${VALUE_FILE}"
+  ; The command's own delimiter is the quote character no word holds.
+  !ifdef _VORNELIX_ANY_TICK
+  !ifdef _VORNELIX_ANY_QUOTE
+    !delfile "${_VORNELIX_TEMP}"
+    !error "VornelixEncryptFile ${NAME}: the file names hold both ' and `, which the macro cannot pass together; rename one"
+  !endif
+  !endif
+  !ifdef NSIS_WIN32_MAKENSIS
+    ; Started directly, no cmd.exe between.
+    !ifdef _VORNELIX_ANY_TICK
+      !execute '"${_VORNELIX_W_RUN}" encrypt --trim-newline --no-newline --string-size ${NSIS_MAX_STRLEN} -o "${_VORNELIX_W_OUT}" --key-file "${_VORNELIX_W_KEY}" -- "${_VORNELIX_W_VALUE}"' _VORNELIX_STATUS
+    !else
+      !execute `"${_VORNELIX_W_RUN}" encrypt --trim-newline --no-newline --string-size ${NSIS_MAX_STRLEN} -o "${_VORNELIX_W_OUT}" --key-file "${_VORNELIX_W_KEY}" -- "${_VORNELIX_W_VALUE}"` _VORNELIX_STATUS
+    !endif
+    !define _VORNELIX_EXIT "exit status ${_VORNELIX_STATUS}"
+  !else
+    !ifdef _VORNELIX_ANY_QUOTE
+      !system `mkdir -m 700 -- ${_VORNELIX_W_FOLDER}` _VORNELIX_STATUS
+    !else
+      !system "mkdir -m 700 -- ${_VORNELIX_W_FOLDER}" _VORNELIX_STATUS
+    !endif
+    !if ${_VORNELIX_STATUS} <> 0
+      !delfile "${_VORNELIX_TEMP}"
+      !error "VornelixEncryptFile ${NAME}: could not make the private folder ${_VORNELIX_FOLDER}"
+    !endif
+    !undef _VORNELIX_STATUS
+    ; The shell reads the line; every name in it is one quoted word.
+    !ifdef _VORNELIX_ANY_QUOTE
+      !system `${_VORNELIX_W_RUN} encrypt --trim-newline --no-newline --string-size ${NSIS_MAX_STRLEN} -o ${_VORNELIX_W_OUT} --key-file ${_VORNELIX_W_KEY} -- ${_VORNELIX_W_VALUE}` _VORNELIX_STATUS
+    !else
+      !system "${_VORNELIX_W_RUN} encrypt --trim-newline --no-newline --string-size ${NSIS_MAX_STRLEN} -o ${_VORNELIX_W_OUT} --key-file ${_VORNELIX_W_KEY} -- ${_VORNELIX_W_VALUE}" _VORNELIX_STATUS
+    !endif
+    ; !system gives the wait status: the exit status times 256, or the
+    ; number of the signal that ended the tool.
+    !define /math _VORNELIX_CODE ${_VORNELIX_STATUS} >> 8
+    !define /math _VORNELIX_SIGNAL ${_VORNELIX_STATUS} & 127
+    !if ${_VORNELIX_STATUS} < 0
+      !define _VORNELIX_EXIT "it could not be started"
+    !else if ${_VORNELIX_SIGNAL} <> 0
+      !define _VORNELIX_EXIT "killed by signal ${_VORNELIX_SIGNAL}"
+    !else if ${_VORNELIX_CODE} == 127
+      !define _VORNELIX_EXIT "exit status 127: the shell found no such program"
+    !else
+      !define _VORNELIX_EXIT "exit status ${_VORNELIX_CODE}"
+    !endif
+    !undef _VORNELIX_CODE
+    !undef _VORNELIX_SIGNAL
+  !endif
+  !if ${_VORNELIX_STATUS} == 0
+    !define /file ${NAME} "${_VORNELIX_OUT}"
+    !delfile "${_VORNELIX_OUT}"
+  !endif
+  !ifndef NSIS_WIN32_MAKENSIS
+    !ifdef _VORNELIX_ANY_QUOTE
+      !system `rmdir -- ${_VORNELIX_W_FOLDER}`
+    !else
+      !system "rmdir -- ${_VORNELIX_W_FOLDER}"
+    !endif
+    !delfile "${_VORNELIX_TEMP}"
+    !undef _VORNELIX_W_FOLDER
+    !undef _VORNELIX_FOLDER
   !endif
   !if ${_VORNELIX_STATUS} <> 0
-    !error "VornelixEncryptFile ${NAME}: ${_VORNELIX_RUN} could not encrypt ${VALUE_FILE} under the key in ${KEY_FILE} (status ${_VORNELIX_STATUS}; its message, if any, is above)"
+    !ifdef NSIS_WIN32_MAKENSIS
+      !delfile "${_VORNELIX_TEMP}"
+    !endif
+    !error "VornelixEncryptFile ${NAME}: ${_VORNELIX_RUN} could not encrypt ${VALUE_FILE} under the key in ${KEY_FILE} (${_VORNELIX_EXIT}; its message, if any, is above)"
   !endif
-  !define /file ${NAME} "${_VORNELIX_OUT}"
-  !delfile "${_VORNELIX_OUT}"
+  !undef _VORNELIX_EXIT
   !undef _VORNELIX_STATUS
-  !undef _VORNELIX_ARGS
+  !undef _VORNELIX_W_RUN
+  !undef _VORNELIX_W_OUT
+  !undef _VORNELIX_W_KEY
+  !undef _VORNELIX_W_VALUE
+  !ifdef _VORNELIX_ANY_QUOTE
+    !undef _VORNELIX_ANY_QUOTE
+  !endif
+  !ifdef _VORNELIX_ANY_TICK
+    !undef _VORNELIX_ANY_TICK
+  !endif
   !undef _VORNELIX_OUT
+  !undef _VORNELIX_TEMP
   !undef _VORNELIX_RUN
 !macroend
 !endif ; VORNELIX_NSH_COMPILE_TIME

@@ -20,12 +20,35 @@ if [ -z "$tool" ]; then
 fi
 tool="$(cd "$(dirname "$tool")" && pwd)/$(basename "$tool")"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+# A full-disk case mounts a small tmpfs in the work folder.
+trap 'mountpoint -q "$work/full" && umount "$work/full"; rm -rf "$work"' EXIT
 cd "$work"
+# vornelix.exe under wine: some cases are Linux's alone, some Windows'.
+on_wine=0
+case "$tool" in *vornelix-wine) on_wine=1 ;; esac
 unset VORNELIX_KEY
 
 passed=0 failed=0
 fail() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
+
+skip() { echo "SKIP $1: $2"; }
+
+# lacks NAME TEXT...: the last command's standard error holds none of TEXT.
+lacks() {
+  local name="$1" text
+  shift
+  for text in "$@"; do
+    if grep -qF -- "$text" err.txt; then
+      fail "$name" "message [$(head -c 400 err.txt)] shows [$text]"
+      return
+    fi
+  done
+}
+
+# same NAME FILE COPY: FILE is still byte for byte COPY.
+same() {
+  cmp -s "$2" "$3" || fail "$1" "$2 changed: [$(head -c 100 "$2" 2>&1)]"
+}
 
 # expect NAME STATUS STDOUT STDERR -- COMMAND...
 # Runs COMMAND (stdin from $in, default /dev/null) and checks its exit
@@ -120,7 +143,7 @@ expect "7 Chinese + 3 ASCII is 17 bytes" 1 "-" "the key is 17 bytes" -- \
   "$tool" decrypt --key-file k7zh3.txt plain.txt
 expect "empty key" 1 "-" "the key is empty" -- "$tool" encrypt --key-file kempty.txt plain.txt
 expect "empty VORNELIX_KEY" 1 "-" "the key is empty" -- env VORNELIX_KEY= "$tool" encrypt plain.txt
-expect "key without a code page 936 form" 1 "-" 'U+1F600 "' -- \
+expect "key without a code page 936 form" 1 "-" "line 1, column 2 (byte 1)" -- \
   "$tool" encrypt --key-file kemoji.txt plain.txt
 # Refused by the plug-in too, not taken for no key: the message says so.
 expect "such a key: what the plug-in does" 1 "-" "the plug-in refuses it with an empty result" -- \
@@ -142,8 +165,71 @@ expect "text that is not UTF-8" 1 "-" "is not UTF-8 at line 1, column 3 (byte 2)
 expect "text with a NUL" 1 "-" "holds a NUL character at line 1, column 2" -- \
   "$tool" encrypt --key-file key.txt with-nul.txt
 expect "unreadable input" 1 "-" "cannot read $work: Is a directory" -- "$tool" url-encode "$work"
-expect "GbkToUtf8 refusal names the character" 1 "-" 'U+4E2D "' -- \
+expect "GbkToUtf8 refusal names the character" 1 "-" 'break at byte 2 (in U+4E2D "' -- \
   bash -c "printf '\xe4\xb8\xad1' | '$tool' gbk-to-utf8"
+# Offsets are the file's, a byte-order mark counted.
+printf '\xef\xbb\xbfab\xe4\xb8' >bomcut.txt
+expect "offset after a byte-order mark" 1 "-" "line 1, column 3 (byte 5)" -- "$tool" url-encode bomcut.txt
+printf '\xef\xbb\xbf\xe4\xb8\xad1' >bomzh.txt
+expect "GbkToUtf8 offset after a byte-order mark" 1 "-" 'break at byte 5 (in U+4E2D "' -- \
+  "$tool" gbk-to-utf8 bomzh.txt
+if [ "$on_wine" = 1 ]; then
+  # Under code page 1252 the carrier reads the text's code page 936 bytes
+  # one character a byte; the fault is still the text's own character.
+  printf '\xe4\xb8\xad\xe2\x82\xac' >zh-euro.txt
+  expect "GbkToUtf8 refusal under code page 1252" 1 "-" 'U+20AC "' -- \
+    env VORNELIX_WINE_LC_ALL=en_US.UTF-8 "$tool" gbk-to-utf8 zh-euro.txt
+  grep -qF "line 1, column 2" err.txt || fail "GbkToUtf8 refusal under code page 1252" "not column 2: $(cat err.txt)"
+fi
+
+# --- No key material in any message -------------------------------------------
+# Messages end up in build logs, so a key's characters, its bytes and the
+# value of an option are never repeated; a key's fault is named by its
+# place. Each key holds "Hunter2" and the character at fault.
+printf 'Hunter2\xf0\x9f\x98\x80\n' >k-noform.txt
+printf 'Hunter2\xc2\xb2\n' >k-bestfit.txt
+printf 'Hunter2\xe4\n' >k-notutf8.txt
+printf '\xef\xbb\xbfHunter2\xf0\x9f\x98\x80\n' >k-bom.txt
+hidden_rows=(
+  "a key character without a GBK form|1|line 1, column 8 (byte 7)|encrypt --key-file k-noform.txt plain.txt"
+  "a best-fit key character|0|warning: the key has a character at line 1, column 8 (byte 7)|encrypt --key-file k-bestfit.txt plain.txt"
+  "a key that is not UTF-8|1|is not UTF-8 at line 1, column 8 (byte 7)|decrypt --key-file k-notutf8.txt c.txt"
+  "a key file with a byte-order mark|1|line 1, column 8 (byte 10)|encrypt --key-file k-bom.txt plain.txt"
+  "a key as -kVALUE|2|never taken on the command line|encrypt -kHunter2 plain.txt"
+  "a key as --passphrase=VALUE|2|never taken on the command line|encrypt --passphrase=Hunter2"
+  "an unknown option's value|2|unknown option --frob|url-encode --frob=Hunter2"
+  "an unknown short option's value|2|unknown option -x|url-encode -xHunter2"
+)
+printf 'vU0K9dxgUsvY7RDh0kUIRQ==\n' >c.txt
+for row in "${hidden_rows[@]}"; do
+  IFS='|' read -r name status message arguments <<<"$row"
+  # shellcheck disable=SC2086 # the arguments are meant to split
+  expect "key hidden: $name" "$status" "*" "$message" -- "$tool" $arguments
+  lacks "key hidden: $name" Hunter2 $'\xf0\x9f\x98\x80' U+1F600 $'\xc2\xb2' U+00B2 0xE4
+done
+expect "key hidden: VORNELIX_KEY" 0 "*" "the key has a character at line 1, column 8 (byte 7)" -- \
+  env VORNELIX_KEY=$'Hunter2\xc2\xb2' "$tool" encrypt plain.txt
+lacks "key hidden: VORNELIX_KEY" Hunter2 $'\xc2\xb2' U+00B2
+
+# --- A key file that is the text's own input is refused ------------------------
+# The key would take the text (read as "" and encrypted so) or be the text.
+in=plain.txt
+expect "a key file beside the text on standard input" 0 "vU0K9dxgUsvY7RDh0kUIRQ==" "" -- \
+  "$tool" encrypt --key-file key.txt
+in=plain.txt
+expect "the key file is standard input's file" 2 "-" "is the text's own input" -- \
+  "$tool" encrypt --key-file plain.txt
+expect "the key file is the text's file" 2 "-" "is the text's own input" -- \
+  "$tool" decrypt --key-file c.txt c.txt
+if [ "$on_wine" = 0 ]; then
+  for name in /dev/stdin /dev/fd/0 /proc/self/fd/0; do
+    in=plain.txt
+    expect "--key-file $name with the text on standard input" 2 "-" "is the text's own input" -- \
+      "$tool" encrypt --key-file "$name"
+  done
+  expect "--key-file /dev/stdin with the text from a pipe" 2 "-" "is the text's own input" -- \
+    bash -c "printf secret | '$tool' encrypt --key-file /dev/stdin"
+fi
 
 # --- Refused cipher texts ---------------------------------------------------------
 # Cipher texts OpenSSL makes of bytes that are no code page 936 text: a
@@ -204,8 +290,12 @@ expect "utf8-to-gbk" 0 $'\xe4\xbd\xa0\xe5\xa5\xbd' "" -- "$tool" utf8-to-gbk t.t
 
 # --- Lossy answers are given, with a warning ----------------------------------------
 printf 'x\xc2\xb2' >t.txt # "x" and SUPERSCRIPT TWO, best-fit "2"
-expect "best-fit substitute warns" 0 "x2" "vornelix url-encode: warning: the text has" -- \
-  "$tool" url-encode t.txt
+for command in url-encode gbk-to-utf8; do
+  expect "$command: a best-fit substitute warns" 0 "x2" \
+    "vornelix $command: warning: the text has U+00B2" -- "$tool" "$command" t.txt
+done
+expect "encrypt: a best-fit substitute warns" 0 "*" \
+  "vornelix encrypt: warning: the text has U+00B2" -- "$tool" encrypt --key-file key.txt t.txt
 printf '\xe4\xb8\xad' >t.txt # a carrier whose GBK bytes (D6 D0) are not UTF-8
 expect "utf8-to-gbk of bytes that are not UTF-8 warns" 0 "??" "are not UTF-8 from byte 0" -- \
   "$tool" utf8-to-gbk t.txt
@@ -254,6 +344,158 @@ expect "-o FILE when the command fails: no file" 1 "-" "the key is 17 bytes" -- 
 [ ! -e result.txt ] || fail "-o FILE when the command fails" "a file was written"
 expect "-o FILE that cannot be written" 1 "-" "cannot write nodir/result.txt" -- \
   "$tool" call -o nodir/result.txt substr hello
+
+# --- Output files: replaced whole or not at all ------------------------------
+# A regular file is written beside itself and renamed into place when
+# complete, so a failure or a kill leaves the old file exactly as it was
+# and nothing else behind; what is not a regular file is written directly
+# and never removed.
+printf 'the old result\n' >old.txt
+cp old.txt old.copy
+no_leftovers() { # NAME FOLDER: no temporary file of the tool's is left
+  local left
+  left="$(find "$2" -maxdepth 1 -name '.*.vornelix-*')"
+  [ -z "$left" ] || fail "$1" "left behind: $left"
+}
+expect "-o over a file replaces it" 0 "-" "" -- "$tool" url-encode -o old.txt plain.txt
+[ "$(cat old.txt)" = "secret" ] || fail "-o over a file replaces it" "holds [$(cat old.txt)]"
+no_leftovers "-o over a file replaces it" .
+cp old.copy old.txt
+expect "-o over a file when the command fails" 1 "-" "the key is 17 bytes" -- \
+  "$tool" encrypt -o old.txt --key-file k17.txt plain.txt
+same "-o over a file when the command fails" old.txt old.copy
+printf 'a b' >in.txt
+expect "-o naming the input reads it first" 0 "-" "" -- "$tool" url-encode -o in.txt in.txt
+[ "$(cat in.txt)" = "a+b" ] || fail "-o naming the input" "holds [$(cat in.txt)]"
+cp key.txt key.copy
+expect "-o naming the key file is refused" 2 "-" "the result would replace the key" -- \
+  "$tool" encrypt -o key.txt --key-file key.txt plain.txt
+same "-o naming the key file is refused" key.txt key.copy
+expect "call: -o naming the key file is refused" 2 "-" "the result would replace the key" -- \
+  "$tool" call -o key.txt --key-file key.txt AES_ECB_128_Encrypt secret
+same "call: -o naming the key file is refused" key.txt key.copy
+expect "-o naming a folder" 1 "-" "cannot write $work: Is a directory" -- \
+  "$tool" url-encode -o "$work" plain.txt
+# Through a symbolic link the link stays and its target gets the result.
+printf 'old\n' >target.txt
+ln -s target.txt link.txt
+expect "-o through a symbolic link" 0 "-" "" -- "$tool" url-encode -o link.txt plain.txt
+[ -L link.txt ] && [ "$(readlink link.txt)" = target.txt ] ||
+  fail "-o through a symbolic link" "the link was replaced"
+[ "$(cat target.txt)" = "secret" ] || fail "-o through a symbolic link" "target holds [$(cat target.txt)]"
+no_leftovers "-o through a symbolic link" .
+if [ "$on_wine" = 0 ]; then
+  ln -s nowhere.txt dangling.txt
+  expect "-o through a link to nothing" 1 "-" "a symbolic link to a file that does not exist" -- \
+    "$tool" url-encode -o dangling.txt plain.txt
+  [ -L dangling.txt ] && [ ! -e nowhere.txt ] || fail "-o through a link to nothing" "link or target touched"
+else
+  skip "-o through a link to nothing" "wine shows a Unix link to nothing as no file at all"
+fi
+# A FIFO gets the result and stays a FIFO.
+mkfifo fifo
+cat fifo >from-fifo.txt &
+expect "-o into a FIFO" 0 "-" "" -- "$tool" url-encode -o fifo plain.txt
+wait
+[ -p fifo ] || fail "-o into a FIFO" "the FIFO is gone"
+[ "$(cat from-fifo.txt)" = secret ] || fail "-o into a FIFO" "the reader got [$(cat from-fifo.txt)]"
+if [ "$on_wine" = 1 ]; then
+  expect "-o NUL, Windows' null device" 0 "-" "" -- "$tool" url-encode -o NUL plain.txt
+  [ ! -e NUL ] && [ ! -e nul ] || fail "-o NUL, Windows' null device" "a file NUL was made"
+fi
+# A device that is always full (what /dev/full is, made here so that a
+# regression removes nothing of the system's): its reason, and it stays.
+if mknod full-device c 1 7 2>/dev/null; then
+  expect "-o into a full device" 1 "-" "cannot write full-device: No space left on device" -- \
+    "$tool" url-encode -o full-device plain.txt
+  [ -c full-device ] || fail "-o into a full device" "the device node is gone"
+  # A link to standard output, as /dev/stdout is, with standard output
+  # full. (Under wine the server opens the file, so /proc/self is not the
+  # program's.)
+  if [ "$on_wine" = 0 ]; then
+    ln -s /proc/self/fd/1 stdout-link
+    expect "-o through a link to a full standard output" 1 "-" "No space left on device" -- \
+      bash -c "exec '$tool' url-encode -o stdout-link plain.txt >full-device"
+    [ -L stdout-link ] && [ -c full-device ] || fail "-o through a link to a full standard output" "link or device gone"
+  fi
+else
+  skip "-o into a full device" "mknod needs root"
+fi
+# A full disk: the old file, an input named by -o, and nothing left over.
+mkdir full
+if mount -t tmpfs -o size=64k tmpfs full 2>mount.txt; then
+  printf 'the old result\n' >full/old.txt
+  head -c 20000 /dev/zero | tr '\0' x >full/in.txt
+  cp full/in.txt in.copy
+  head -c 60000 /dev/zero | tr '\0' y >full/filler 2>/dev/null
+  head -c 100000 /dev/zero | tr '\0' z >big-in.txt
+  expect "full disk: -o over a file" 1 "-" "cannot write full/old.txt: No space left on device" -- \
+    "$tool" url-encode -o full/old.txt big-in.txt
+  same "full disk: -o over a file" full/old.txt old.copy
+  expect "full disk: -o naming the input" 1 "-" "No space left on device" -- \
+    "$tool" url-encode -o full/in.txt full/in.txt
+  same "full disk: -o naming the input" full/in.txt in.copy
+  no_leftovers "full disk" full
+  umount full
+else
+  skip "full disk" "cannot mount a tmpfs here ($(head -c 200 mount.txt))"
+fi
+# Standard output that is a pipe nobody reads any more.
+closed_pipe() {
+  python3 -c '
+import os, subprocess, sys
+read_end, write_end = os.pipe()
+os.close(read_end)
+sys.exit(subprocess.call(sys.argv[1:], stdout=write_end))' "$@"
+}
+expect "a closed pipe" 1 "-" "cannot write the result: Broken pipe" -- \
+  closed_pipe "$tool" url-encode plain.txt
+if [ "$on_wine" = 0 ]; then
+  # A file-size limit stops the write: reported, the old file kept.
+  cp old.copy old.txt
+  expect "a file-size limit" 1 "-" "cannot write old.txt: File too large" -- \
+    bash -c "ulimit -f 4 && exec '$tool' url-encode -o old.txt big-in.txt"
+  same "a file-size limit" old.txt old.copy
+  no_leftovers "a file-size limit" .
+  # Killed halfway through the write (write() interposed to die there): the
+  # old file is untouched; the tool's half-written file, named after it,
+  # is all that is left.
+  cat >kill.c <<'C'
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
+ssize_t write(int fd, const void *data, size_t size) {
+  ssize_t (*real)(int, const void *, size_t) =
+      (ssize_t (*)(int, const void *, size_t))dlsym(RTLD_NEXT, "write");
+  if (fd > 2) {
+    real(fd, data, size / 2);
+    raise(SIGKILL);
+  }
+  return real(fd, data, size);
+}
+C
+  if cc -shared -fPIC -o kill.so kill.c -ldl 2>/dev/null; then
+    # Through python, so that the shell does not announce the kill.
+    expect "killed while writing" 137 "-" "" -- python3 -c '
+import subprocess, sys
+status = subprocess.call(sys.argv[1:])
+sys.exit(128 - status if status < 0 else status)' \
+      env LD_PRELOAD="$work/kill.so" "$tool" url-encode -o old.txt big-in.txt
+    same "killed while writing" old.txt old.copy
+    rm -f .old.txt.vornelix-*
+  else
+    skip "killed while writing" "no C compiler for the interposer"
+  fi
+  # Permission denied, for a user other than root in a folder of root's.
+  mkdir locked && chmod 755 locked && cp plain.txt locked/ && chmod o+x "$work"
+  if setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null; then
+    expect "a folder the user cannot write" 1 "-" "cannot write locked/out.txt: Permission denied" -- \
+      setpriv --reuid=65534 --regid=65534 --clear-groups "$tool" url-encode -o locked/out.txt locked/plain.txt
+  else
+    skip "a folder the user cannot write" "changing user needs root"
+  fi
+fi
 
 # --- Files as Windows editors save them ---------------------------------------------
 # A UTF-8 byte-order mark is dropped from every input; a text's CRLF line

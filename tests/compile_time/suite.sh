@@ -19,6 +19,7 @@ tool="$root/build/host/tools/cli/vornelix"
 work="$root/build/compile-time-test"
 rm -rf "$work"
 . "$root/tests/support/wine_prefix.sh"
+. "$root/tests/support/run_installer.sh"
 trap 'remove_wine_prefix "$work"/wineprefix-*' EXIT
 mkdir -p "$work"
 cd "$work"
@@ -56,9 +57,8 @@ for target in x86-unicode amd64-unicode; do
     cat "$name.log"
     continue
   fi
-  (export WINEPREFIX="$work/wineprefix-$arch" WINEARCH="$arch"
-   LC_ALL=zh_CN.UTF-8 wine "$work/$name.exe" /S >/dev/null 2>&1
-   LC_ALL=zh_CN.UTF-8 wineserver -w)
+  WINEPREFIX="$work/wineprefix-$arch" WINEARCH="$arch" check "installer ($target) ends cleanly" \
+    run_installer --locale zh_CN.UTF-8 "$work/$name.exe" /S
   check "installer ($target) decrypts the value, and the cipher text is the tool's" \
     python3 - "$work/results.txt" "$expected_cipher" "$expected_plain" <<'PY'
 import sys
@@ -90,26 +90,163 @@ check "the tool is found in make install's layout" found
 printf '12345678901234567\n' >long-key.txt
 printf 'a\xf0\x9f\x98\x80\n' >emoji.txt
 head -c 752 /dev/zero | tr '\0' x >752.txt
+# Each with the tool's message and its own exit status (not the shell's
+# wait status, 256 for an exit of 1).
 failures=(
-  "a missing value file|cannot read $work/missing.txt|missing.txt|key.txt|$tool"
-  "a key of 17 bytes|the key is 17 bytes in code page 936|value.txt|long-key.txt|$tool"
-  "a text without a GBK form|U+1F600|emoji.txt|key.txt|$tool"
-  "a cipher text the strings cannot hold|keeps only the first 1023|752.txt|key.txt|$tool"
-  "no tool|could not encrypt $work/value.txt|value.txt|key.txt|$work/no-such-tool"
+  "a missing value file|cannot read $work/missing.txt|missing.txt|key.txt|$tool|exit status 1;"
+  "a key of 17 bytes|the key is 17 bytes in code page 936|value.txt|long-key.txt|$tool|exit status 1;"
+  "a text without a GBK form|U+1F600|emoji.txt|key.txt|$tool|exit status 1;"
+  "a cipher text the strings cannot hold|keeps only the first 1023|752.txt|key.txt|$tool|exit status 1;"
+  "no tool|could not encrypt $work/value.txt|value.txt|key.txt|$work/no-such-tool|exit status 127"
 )
 for row in "${failures[@]}"; do
-  IFS='|' read -r name message value key run <<<"$row"
+  IFS='|' read -r name message value key run status <<<"$row"
   stops() {
     if compile failing -DTARGET=x86-unicode "-DPLUGIN_DIR=$root/build/mingw32/src" \
         "-DVORNELIX_TOOL=$run" "-DVALUE_FILE=$work/$value" "-DKEY_FILE=$work/$key"; then
       echo "  it compiled"; return 1
     fi
-    grep -qF -- "$message" failing.log && grep -qF "VornelixEncryptFile SECRET:" failing.log ||
-      { echo "  log lacks [$message] or the macro's error:"; cat failing.log; false; }
+    grep -qF -- "$message" failing.log && grep -qF "VornelixEncryptFile SECRET:" failing.log &&
+      grep -qF "($status" failing.log ||
+      { echo "  log lacks [$message], the macro's error or [($status]:"; cat failing.log; false; }
   }
   check "compile stops on $name" stops
   rm -f failing.exe
 done
+
+# defines_cipher_of FILE LOG: the log's definition of SECRET is the tool's cipher
+# text of FILE under key.txt.
+defines_cipher_of() {
+  local want
+  want="$("$tool" encrypt --trim-newline --key-file key.txt -- "$1")" &&
+    grep -qF "!define: \"SECRET\"=\"$want\"" "$2" ||
+    { echo "  SECRET is not the cipher text of $1:"; grep -F '"SECRET"' "$2"; false; }
+}
+
+# --- The tool is looked for only where it was put ------------------------------
+# A header in a checkout's dist/Include: ../../../bin from there is a folder
+# beside the checkout (for a checkout in /tmp, /tmp/bin, which anyone can
+# make). A program planted there must not run; the tool comes from the PATH.
+mkdir -p checkout/dist/Include bin path-bin
+cp "$root/nsis/Include/Vornelix.nsh" checkout/dist/Include/
+cat >bin/vornelix <<SH
+#!/bin/sh
+touch "$work/planted-ran"
+exit 1
+SH
+chmod +x bin/vornelix
+cp "$tool" path-bin/vornelix
+from_path() {
+  rm -f planted-ran
+  PATH="$work/path-bin:$PATH" makensis -V4 "-DOUTFILE=$work/path.exe" \
+    "-DINCLUDE_DIR=$work/checkout/dist/Include" -DTARGET=x86-unicode \
+    "-DPLUGIN_DIR=$root/build/mingw32/src" "-DVALUE_FILE=$work/value.txt" \
+    "-DKEY_FILE=$work/key.txt" "$here/encrypt.nsi" >path.log 2>&1 ||
+    { echo "  did not compile:"; tail -5 path.log; return 1; }
+  [ ! -e planted-ran ] || { echo "  the planted bin/vornelix ran"; return 1; }
+  grep -qF "!define: \"SECRET\"=\"$expected_cipher\"" path.log ||
+    { echo "  SECRET is not the tool's cipher text"; return 1; }
+}
+check "a header outside the installed layouts runs the tool on the PATH, nothing beside it" from_path
+
+# --- File names are data, never shell text -------------------------------------
+# Each file holds its own value; db.txt is what "db$pass.txt" would become
+# as shell text. A name that ran as a command would leave its marker.
+# ($file, since check's own $name is what a function here would see.)
+printf 'the value of db.txt' >db.txt
+names=(
+  'db$pass.txt'
+  'tick`touch tick-ran`.txt'
+  'paren$(touch paren-ran).txt'
+  "it's.txt"
+  '-starts-with-a-dash.txt'
+  'two  spaces;&|<>.txt'
+)
+# as_data VALUE KEY: compiles with the two names; SECRET must be the
+# cipher text of VALUE under KEY's key, and no marker may appear.
+as_data() {
+  # makensis runs its commands in the script's folder.
+  rm -f "$here/tick-ran" "$here/paren-ran"
+  compile names -DTARGET=x86-unicode "-DPLUGIN_DIR=$root/build/mingw32/src" \
+    "-DVORNELIX_TOOL=$tool" "-DVALUE_FILE=$work/$1" "-DKEY_FILE=$work/$2" -V4
+  local status=$?
+  if [ -e "$here/tick-ran" ] || [ -e "$here/paren-ran" ]; then
+    rm -f "$here/tick-ran" "$here/paren-ran"
+    echo "  a name ran as a command"
+    return 1
+  fi
+  [ $status -eq 0 ] || { echo "  did not compile:"; grep -v '^ + ' names.log | tail -3; return 1; }
+  defines_cipher_of "$1" names.log
+}
+for file in "${names[@]}"; do
+  printf 'the value of %s' "$file" >"$file"
+  check "the value file name [$file] reaches the tool as it is" as_data "$file" key.txt
+done
+# A key file whose name, as shell text, is another key file.
+cp key.txt 'k$ey.txt'
+printf 'another key\n' >k.txt
+check "the key file name [k\$ey.txt] reaches the tool as it is" as_data value.txt 'k$ey.txt'
+# A value file named by a relative "-" is the file, not standard input.
+printf 'the value of -' >-
+dash() {
+  (cd "$here" && cp "$work/-" ./- && cp "$work/key.txt" ./dash-key.txt &&
+    makensis -V4 "-DOUTFILE=$work/dash.exe" "-DINCLUDE_DIR=$root/nsis/Include" -DTARGET=x86-unicode \
+      "-DPLUGIN_DIR=$root/build/mingw32/src" "-DVORNELIX_TOOL=$tool" -DVALUE_FILE=- \
+      -DKEY_FILE=dash-key.txt encrypt.nsi >"$work/dash.log" 2>&1 </dev/null)
+  local status=$?
+  rm -f "$here/-" "$here/dash-key.txt"
+  [ $status -eq 0 ] || { echo "  did not compile:"; grep -v '^ + ' dash.log | tail -5; return 1; }
+  defines_cipher_of ./- dash.log
+}
+check "a value file named - is that file" dash
+# Both quote characters in the names: no quoting of the shell's holds both
+# inside one makensis string, so the macro refuses before anything runs.
+printf 'x' >"both'\`.txt"
+refused() {
+  rm -f planted-ran
+  if compile refused -DTARGET=x86-unicode "-DPLUGIN_DIR=$root/build/mingw32/src" \
+      "-DVORNELIX_TOOL=$work/bin/vornelix" "-DVALUE_FILE=$work/both'\`.txt" "-DKEY_FILE=$work/key.txt"; then
+    echo "  it compiled"; return 1
+  fi
+  grep -qF "which the macro cannot pass" refused.log || { echo "  no clear error:"; tail -3 refused.log; return 1; }
+  [ ! -e planted-ran ] || { echo "  the tool ran"; return 1; }
+}
+check "a name holding both ' and \` stops the compile before the tool runs" refused
+
+# --- The cipher text's file: nobody else can plant a name for it -------------------
+# The tool here stands in for a racer as well: where the folder of its -o
+# file is writable by others, as /tmp is, it plants a link there to a
+# victim first, as any local user could. The macro's folder must be its
+# own, so that nothing is planted and the victim keeps its bytes.
+printf 'the victim\n' >victim.txt
+cp victim.txt victim.copy
+cat >racer <<SH
+#!/bin/sh
+out=
+previous=
+for argument in "\$@"; do
+  [ "\$previous" = -o ] && out="\$argument"
+  previous="\$argument"
+done
+folder="\$(dirname "\$out")"
+stat -c %a "\$folder" >"$work/out-folder-mode"
+if [ -n "\$(find "\$folder" -maxdepth 0 -perm -0002)" ]; then
+  ln -sf "$work/victim.txt" "\$out"
+fi
+exec "$tool" "\$@"
+SH
+chmod +x racer
+private() {
+  compile racer -DTARGET=x86-unicode "-DPLUGIN_DIR=$root/build/mingw32/src" -V4 \
+    "-DVORNELIX_TOOL=$work/racer" "-DVALUE_FILE=$work/value.txt" "-DKEY_FILE=$work/key.txt" ||
+    { echo "  did not compile"; return 1; }
+  cmp -s victim.txt victim.copy || { echo "  the victim was overwritten: $(cat victim.txt)"; return 1; }
+  [ "$(cat out-folder-mode)" = 700 ] || { echo "  the -o folder has mode $(cat out-folder-mode)"; return 1; }
+  grep -qF "!define: \"SECRET\"=\"$expected_cipher\"" racer.log || { echo "  wrong SECRET"; return 1; }
+}
+check "the cipher text is written in a folder of the macro's own" private
+left="$(find "${TMPDIR:-/tmp}" -maxdepth 1 -newer victim.copy -name 'makensis*' 2>/dev/null)"
+check "the macro leaves no temporary file or folder" test -z "$left"
 
 echo "compile-time encryption: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -8,11 +8,13 @@
 #include "encoding/codepage.h"
 #include "encoding/locale_switch.h"
 #include "platform/code_page_test_util.h"
+#include "support/refusals.h"
 
 namespace vornelix::encoding {
 namespace {
 
 using test::Bytes;
+using test::HasReason;
 using test::HexBytes;
 using test::Units;
 
@@ -54,8 +56,7 @@ TEST(WideToGbk, KnownTexts) {
     SCOPED_TRACE(Printable(row.text));
     const Result<ByteString> bytes = WideToGbk(row.text);
     EXPECT_EQ(bytes.value, HexBytes(row.bytes));
-    EXPECT_EQ(bytes.error, row.error);
-    EXPECT_EQ(bytes.position, row.position);
+    EXPECT_TRUE(HasReason(bytes, row.error, row.position));
   }
 }
 
@@ -83,8 +84,7 @@ TEST(GbkToWide, KnownBytes) {
     SCOPED_TRACE(row.bytes);
     const Result<WideString> text = GbkToWide(HexBytes(row.bytes));
     EXPECT_EQ(text.value, row.text);
-    EXPECT_EQ(text.error, row.error);
-    EXPECT_EQ(text.position, row.position);
+    EXPECT_TRUE(HasReason(text, row.error, row.position));
   }
 }
 

@@ -46,6 +46,7 @@ if [ "$target" = "amd64-unicode" ]; then export WINEARCH=win64; else export WINE
 # stop before their first plug-in call.
 export WINEPREFIX="$work/wineprefix-$target-$codepage"
 . "$here/../support/wine_prefix.sh"
+. "$here/../support/run_installer.sh"
 trap 'remove_wine_prefix "$WINEPREFIX"' EXIT
 # wine picks its ANSI code page from the locale name; the host need not have
 # that locale installed, so it is given to wine alone.
@@ -73,9 +74,16 @@ for script in "$@"; do
       "-DVX_OUTFILE=$dir/$name.exe" "-DVX_CODEPAGE=$codepage" "-X!addincludedir $here" "$source" >"$dir/makensis.log" 2>&1; then
     echo "FAIL $name: makensis failed"; cat "$dir/makensis.log"; failed=1; continue
   fi
-  (cd "$dir" && LC_ALL=$wine_locale wine "$dir/$name.exe" /S >"$dir/wine.log" 2>&1
-   LC_ALL=$wine_locale wineserver -w) 2>/dev/null
+  # How the installer ended is part of the verdict: results written in
+  # full by an installer that then crashed, or left its plug-in folder, fail.
+  ended="$(cd "$dir" && run_installer --locale "$wine_locale" --log "$dir/wine.log" \
+    "$dir/$name.exe" /S 2>/dev/null)"
+  ended_status=$?
   if ! python3 "$here/read_results.py" "$dir/results.txt" "$name [$target, cp$codepage]" "$codepage"; then
+    failed=1
+  fi
+  if [ "$ended_status" -ne 0 ]; then
+    sed "s/^  /FAIL $name [$target, cp$codepage]: /" <<<"$ended"
     failed=1
   fi
 done

@@ -35,6 +35,7 @@ zip="dist/Vornelix-$version.zip"
 work="$root/build/package-test"
 rm -rf "$work/nsis" "$work/nsis-failing" "$work/runs" "$work/plain-nsis" "$work/standalone" "$work/stage"
 . "$root/tests/support/wine_prefix.sh"
+. "$root/tests/support/run_installer.sh"
 trap 'remove_wine_prefix "$work"/wineprefix-*' EXIT
 mkdir -p "$work/nsis" "$work/runs" "$work/plain-nsis" "$work/standalone"
 
@@ -48,6 +49,7 @@ check() { # NAME COMMAND...: one verdict line per check
 expected_files="Bin/vornelix.exe
 CHANGELOG.md
 Docs/Vornelix/README.md
+Docs/Vornelix/SHA256SUMS
 Docs/Vornelix/aes.md
 Docs/Vornelix/ansi.md
 Docs/Vornelix/command-line.md
@@ -84,17 +86,17 @@ check "x86 ANSI DLL: i386, version resource" \
   python3 "$here/check_version.py" "$NSISDIR/Plugins/x86-ansi/Vornelix.dll" "$version" i386
 
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# Runs a Windows program silently under wine, with ANSI code page 936, in
-# a prefix of this suite's own for its architecture, removed at the end.
+# Runs an installer or uninstaller silently under wine, with ANSI code page
+# 936, in a prefix of this suite's own for its architecture, removed at the
+# end; a check of its own: it must exit 0 and leave no plug-in folder
+# (tests/support/run_installer.sh).
 run_wine() { # ARCH PROGRAM ARGS...
   local arch="$1"; shift
   [ "$arch" = ansi ] && arch=x86 # the same 32-bit prefix
   local winearch=win32
   [ "$arch" = amd64 ] && winearch=win64
-  local prefix="$work/wineprefix-$winearch"
-  (export WINEPREFIX="$prefix" WINEARCH="$winearch"
-   LC_ALL=zh_CN.UTF-8 wine "$@" >/dev/null 2>&1
-   LC_ALL=zh_CN.UTF-8 wineserver -w)
+  WINEPREFIX="$work/wineprefix-$winearch" WINEARCH="$winearch" \
+    run_installer --locale zh_CN.UTF-8 "$@"
 }
 windows_path() { echo "Z:${1//\//\\}"; }
 
@@ -115,7 +117,8 @@ for arch in x86 amd64 ansi; do
   installer="$work/runs/example-$arch.exe"
   mv "$example/VornelixExample.exe" "$installer"
   target="$work/runs/example-$arch-installed"
-  run_wine "$arch" "$installer" /S "/D=$(windows_path "$target")"
+  check "example ($arch) installer ends cleanly" \
+    run_wine "$arch" "$installer" /S "/D=$(windows_path "$target")"
   check "example ($arch) shows the expected results" python3 - "$target/results.txt" \
     "$here/example-results.txt" "$arch" <<'EOF'
 import sys
@@ -138,7 +141,7 @@ if got != want:
 EOF
   # The uninstaller copies itself away and runs from there, so that it can
   # delete itself and the folder; wineserver -w waits for that copy.
-  run_wine "$arch" "$target/Uninstall.exe" /S
+  check "example ($arch) uninstaller ends cleanly" run_wine "$arch" "$target/Uninstall.exe" /S
   check "example ($arch) uninstalls" test ! -e "$target"
 done
 
@@ -183,10 +186,11 @@ for arch in x86 amd64 ansi; do
     cat "$dir/makensis.log"
     continue
   fi
-  run_wine "$arch" "$dir/header.exe" /S
+  check "header installer ($arch) ends cleanly" run_wine "$arch" "$dir/header.exe" /S
   check "header in an installer ($arch)" \
     python3 "$root/tests/installer/read_results.py" "$dir/results.txt" "header [$arch]" 936
-  run_wine "$arch" "$dir/uninstall.exe" /S "_?=$(windows_path "$dir")"
+  check "header uninstaller ($arch) ends cleanly" \
+    run_wine "$arch" "$dir/uninstall.exe" /S "_?=$(windows_path "$dir")"
   check "header in an uninstaller ($arch)" \
     python3 "$root/tests/installer/read_results.py" "$dir/un-results.txt" "header, uninstaller [$arch]" 936
 done
@@ -201,7 +205,8 @@ if i686-w64-mingw32-g++ -std=c++17 -Wall -Wextra -Werror -shared -s -static-libg
     -o "$work/nsis-failing/Plugins/x86-unicode/Vornelix.dll" "$here/failing_plugin.cpp" &&
     NSISDIR="$work/nsis-failing" makensis -V2 "-DOUTFILE=$dir/header_failure.exe" \
       "$here/header_failure.nsi" >"$dir/makensis.log" 2>&1; then
-  run_wine x86 "$dir/header_failure.exe" /S
+  check "header installer with a failing plug-in ends cleanly" \
+    run_wine x86 "$dir/header_failure.exe" /S
   check "header when the plug-in fails" \
     python3 "$root/tests/installer/read_results.py" "$dir/results.txt" "header, failing plug-in" 936
 else
@@ -268,7 +273,8 @@ for arch in x86 amd64; do
     cat "$dir/makensis.log"
     continue
   fi
-  run_wine "$arch" "$dir/header.exe" /S
+  check "installer built against the installed files ($arch) ends cleanly" \
+    run_wine "$arch" "$dir/header.exe" /S
   check "a script built against the installed files works ($arch)" \
     python3 "$root/tests/installer/read_results.py" "$dir/results.txt" "installed [$arch]" 936
 done

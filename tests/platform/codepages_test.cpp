@@ -11,11 +11,13 @@
 
 #include "platform/code_page_test_util.h"
 #include "platform/platform.h"
+#include "support/refusals.h"
 
 namespace vornelix::platform {
 namespace {
 
 using test::Bytes;
+using test::HasReason;
 using test::HexBytes;
 using test::Units;
 
@@ -200,7 +202,7 @@ TEST(Cp936, ReportsTooLittleRoomAndAcceptsNothing) {
   EXPECT_EQ(WideToCp936(text.data(), 2, nullptr, 0).value, 3);
   const Result<int32_t> split = WideToCp936(text.data(), 2, bytes, 2);
   EXPECT_EQ(split.value, -1) << "a two-byte code is never split";
-  EXPECT_EQ(split.error, Error::kNoRoom);
+  EXPECT_TRUE(HasReason(split, Error::kNoRoom));
   EXPECT_EQ(WideToCp936(text.data(), 2, bytes, 0).error, Error::kNoRoom);
   EXPECT_TRUE(WideToCp936(text.data(), 0, bytes, 4).ok());
   EXPECT_EQ(WideToCp936(text.data(), 0, bytes, 4).value, 0);
@@ -208,17 +210,18 @@ TEST(Cp936, ReportsTooLittleRoomAndAcceptsNothing) {
   const ByteString gbk = HexBytes("61 D6 D0");
   char16_t units[4] = {};
   EXPECT_EQ(Cp936ToWide(gbk.data(), 3, nullptr, 0).value, 2);
-  EXPECT_EQ(Cp936ToWide(gbk.data(), 3, units, 1).error, Error::kNoRoom);
+  EXPECT_TRUE(HasReason(Cp936ToWide(gbk.data(), 3, units, 1), Error::kNoRoom));
   EXPECT_EQ(Cp936ToWide(gbk.data(), 3, units, 1).value, -1);
   EXPECT_EQ(Cp936ToWide(gbk.data(), 0, units, 4).value, 0);
   const Result<int32_t> cut = Cp936ToWide(gbk.data(), 2, units, 4);
   EXPECT_EQ(cut.value, -1) << "a lead byte cut off by the count";
-  EXPECT_EQ(cut.error, Error::kTruncatedCode);
+  EXPECT_TRUE(HasReason(cut, Error::kTruncatedCode, 1));
 }
 
 // Why and where a strict conversion stops: on the host the one pass says
-// it, on Windows the failure path finds it again. Both directions, with
-// and without room for the result.
+// it, on Windows the failure path finds it again (the DLLs' build, which
+// has none, only that it stops: support/refusals.h). Both directions,
+// with and without room for the result.
 TEST(Cp936, RefusalsSayWhyAndWhere) {
   const struct {
     WideString text;
@@ -237,8 +240,7 @@ TEST(Cp936, RefusalsSayWhyAndWhere) {
       const Result<int32_t> result =
           WideToCp936(row.text.data(), count, target, sizeof out);
       EXPECT_EQ(result.value, -1);
-      EXPECT_EQ(result.error, Error::kNoGbkForm);
-      EXPECT_EQ(result.position, row.position);
+      EXPECT_TRUE(HasReason(result, Error::kNoGbkForm, row.position));
     }
   }
   const struct {
@@ -261,8 +263,7 @@ TEST(Cp936, RefusalsSayWhyAndWhere) {
       const Result<int32_t> result =
           Cp936ToWide(bytes.data(), count, target, 16);
       EXPECT_EQ(result.value, -1);
-      EXPECT_EQ(result.error, row.error);
-      EXPECT_EQ(result.position, row.position);
+      EXPECT_TRUE(HasReason(result, row.error, row.position));
     }
   }
 }

@@ -26,8 +26,6 @@
 // stack layout, which it builds itself with GlobalAlloc, as the installer
 // does; of the library it reads only the export table's constants.
 #include <windows.h>
-// After windows.h, whose types it uses.
-#include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "host.h"
 #include "plugin/export_table.h"
 #include "support/installer_abi.h"
 
@@ -43,6 +42,9 @@ namespace {
 
 using vornelix::plugin::kExportCount;
 using vornelix::plugin::kExportTable;
+using vornelix::test::host::Measure;
+using vornelix::test::host::Memory;
+using vornelix::test::host::Stack;
 using vornelix::test::installer::ExecutionFlags;
 using vornelix::test::installer::ExportOf;
 using vornelix::test::installer::ExtraParameters;
@@ -53,13 +55,6 @@ FARPROC g_exports[kExportCount];
 template <typename Char> ExportOf<Char> ExportAt(size_t index) {
   return reinterpret_cast<ExportOf<Char>>(
       reinterpret_cast<void *>(g_exports[index]));
-}
-
-void CopyBounded(wchar_t *to, const wchar_t *from, int bound) {
-  lstrcpynW(to, from, bound);
-}
-void CopyBounded(char *to, const char *from, int bound) {
-  lstrcpynA(to, from, bound);
 }
 
 template <typename Char> std::basic_string<Char> Ascii(const char *text) {
@@ -75,60 +70,6 @@ size_t ExportIndex(const char *name) {
   std::fprintf(stderr, "no export %s\n", name);
   std::exit(2);
 }
-
-// A stack in the installer's layout; nodes sized for the string size.
-template <typename Char> class Stack {
-  using Node = NodeOf<Char>;
-  using Text = std::basic_string<Char>;
-
-public:
-  explicit Stack(int string_size) : size_(string_size) {}
-  ~Stack() {
-    while (top_ != nullptr) {
-      Node *next = top_->next;
-      GlobalFree(top_);
-      top_ = next;
-    }
-  }
-
-  void Push(const Text &text) {
-    auto *node = static_cast<Node *>(GlobalAlloc(
-        GPTR, sizeof(Node *) + static_cast<size_t>(size_) * sizeof(Char)));
-    if (node == nullptr) {
-      std::fprintf(stderr, "GlobalAlloc failed\n");
-      std::exit(2);
-    }
-    CopyBounded(node->text, text.c_str(), size_);
-    node->next = top_;
-    top_ = node;
-  }
-
-  Text Pop() {
-    if (top_ == nullptr) {
-      return Text();
-    }
-    Node *node = top_;
-    top_ = node->next;
-    Text text(node->text);
-    GlobalFree(node);
-    return text;
-  }
-
-  int Depth() const {
-    int depth = 0;
-    for (const Node *node = top_; node != nullptr; node = node->next) {
-      ++depth;
-    }
-    return depth;
-  }
-
-  Node *Top() const { return top_; }
-  Node **Cell() { return &top_; }
-
-private:
-  int size_;
-  Node *top_ = nullptr;
-};
 
 // One call: the export, its arguments top first, whether a sentinel lies
 // below them, and the expected result at a string size that holds them all.
@@ -387,37 +328,6 @@ template <typename Char> void RunRoundTrip(int string_size, Totals &totals) {
         "AES_ECB_128_Encrypt then AES_ECB_128_Decrypt", {}, true, {}};
     Fail(totals, "round trip", c, string_size);
   }
-}
-
-struct Memory {
-  SIZE_T heap_bytes;
-  SIZE_T private_bytes;
-};
-
-Memory Measure() {
-  Memory memory = {0, 0};
-  HANDLE heaps[64];
-  const DWORD count = GetProcessHeaps(64, heaps);
-  for (DWORD i = 0; i < count && i < 64; ++i) {
-    PROCESS_HEAP_ENTRY entry = {};
-    if (!HeapLock(heaps[i])) {
-      continue;
-    }
-    while (HeapWalk(heaps[i], &entry)) {
-      if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) {
-        memory.heap_bytes += entry.cbData;
-      }
-    }
-    HeapUnlock(heaps[i]);
-  }
-  // The commit charge: PagefileUsage, which Windows reports equal to
-  // PrivateUsage and which wine fills where it leaves PrivateUsage at 0.
-  PROCESS_MEMORY_COUNTERS counters = {};
-  counters.cb = sizeof counters;
-  if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) {
-    memory.private_bytes = counters.PagefileUsage;
-  }
-  return memory;
 }
 
 // The calls, round after round, until `wanted` are made; prints the memory

@@ -85,6 +85,7 @@ int Call(const CommandLine &line) {
   if (!takes_key && line.key_file_given) {
     throw UsageError(name + " takes no key");
   }
+  RefuseOutputOverKey(line);
   bool key_given = false;
   const WideString key = takes_key ? LoadKey(line, &key_given) : WideString();
   if (takes_key && !key_given) {

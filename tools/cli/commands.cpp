@@ -23,6 +23,21 @@ std::string At(const WideString &text, size_t index) {
          DescribePosition(text, index);
 }
 
+// How messages name a place in a text. A key's characters are never shown:
+// a message may end up in a build log that others read.
+struct Naming {
+  bool secret = false;
+  size_t first_offset = 0; // the bytes a dropped byte-order mark took
+};
+
+std::string At(const WideString &text, size_t index, const Naming &naming) {
+  if (naming.secret) {
+    return "a character at " +
+           DescribeSecretPosition(text, index, naming.first_offset);
+  }
+  return At(text, index);
+}
+
 // Drops one "\n" or "\r\n" from the end: what an editor or `echo` leaves
 // after a key or a line of Base64.
 void DropTrailingNewline(std::string *bytes) {
@@ -49,19 +64,39 @@ std::string InputPath(const CommandLine &line) {
   return line.operands.empty() ? std::string() : line.operands[0];
 }
 
-// Checked before anything is read, so that the key does not take the text.
-void RefuseTwoStandardInputs(const CommandLine &line) {
-  if (line.key_file_given && InputName(line.key_file) == "standard input" &&
-      InputName(InputPath(line)) == "standard input") {
+// Checked before anything is read, so that the key does not take the text
+// (which would then be read as "" and encrypted so), and so that -o does not
+// replace the key with the result.
+void RefuseSharedInputs(const CommandLine &line) {
+  if (!line.key_file_given) {
+    return;
+  }
+  const std::string text_path = InputPath(line);
+  const bool text_from_standard_input =
+      InputName(text_path) == "standard input";
+  if (InputName(line.key_file) == "standard input" &&
+      text_from_standard_input) {
     throw UsageError(
         "the key and the text cannot both come from standard input");
   }
+  FileIdentity key{}, other{};
+  const bool key_known = IdentifyFile(line.key_file, &key);
+  if ((text_from_standard_input && NamesStandardInput(line.key_file)) ||
+      (key_known && IdentifyFile(text_path, &other) && key == other)) {
+    throw UsageError(
+        "the key file " + line.key_file + " is the text's own input (" +
+        (text_from_standard_input ? "standard input, which the key would use up"
+                                  : "the same file") +
+        "); give the key in a file of its own");
+  }
+  RefuseOutputOverKey(line);
 }
 
 // The bytes of the command's input: UTF-8 from the file or standard input,
-// exactly as they are (no newline dropped unless asked).
-std::string ReadText(const CommandLine &line) {
-  std::string bytes = ReadInput(InputPath(line));
+// exactly as they are (no newline dropped unless asked). `*dropped`: the
+// bytes of a byte-order mark dropped before them.
+std::string ReadText(const CommandLine &line, size_t *dropped) {
+  std::string bytes = ReadInput(InputPath(line), dropped);
   if (line.trim_newline) {
     DropTrailingNewline(&bytes);
   }
@@ -70,9 +105,9 @@ std::string ReadText(const CommandLine &line) {
 
 // The text of `bytes`, cut if asked; `bytes` is cleared and released.
 WideString TextOf(const CommandLine &line, std::string *bytes,
-                  const std::string &what) {
-  WideString text =
-      DecodeUtf8(*bytes, what + " (" + InputName(InputPath(line)) + ")");
+                  const std::string &what, size_t dropped) {
+  WideString text = DecodeUtf8(
+      *bytes, what + " (" + InputName(InputPath(line)) + ")", dropped);
   WipeString(bytes);
   bytes->shrink_to_fit();
   RefuseNul(text, what);
@@ -81,40 +116,45 @@ WideString TextOf(const CommandLine &line, std::string *bytes,
 }
 
 // The text of the command's input, as TextOf gives it.
-WideString LoadText(const CommandLine &line, const std::string &what) {
-  std::string bytes = ReadText(line);
-  return TextOf(line, &bytes, what);
+WideString LoadText(const CommandLine &line, const std::string &what,
+                    size_t *dropped = nullptr) {
+  size_t ignored = 0;
+  dropped = dropped != nullptr ? dropped : &ignored;
+  std::string bytes = ReadText(line, dropped);
+  return TextOf(line, &bytes, what, *dropped);
 }
 
 // The code page 936 bytes of `text`, as WideToGbk gives them; `consequence`
 // says what the plug-in does when it cannot convert. Warns of a best-fit
-// substitute when asked to.
+// substitute; `naming` says how a place in the text is named.
 ByteString ToGbk(const WideString &text, const std::string &what,
-                 const std::string &consequence, bool warn_best_fit = true) {
+                 const std::string &consequence, const Naming &naming = {}) {
   Result<ByteString> bytes = encoding::WideToGbk(text);
   if (bytes.error == Error::kNoGbkForm) {
     throw Failure(what + " has a character without a code page 936 form: " +
-                  At(text, bytes.position) + "; " + consequence);
+                  At(text, bytes.position, naming) + "; " + consequence);
   }
   if (!bytes.ok()) {
     throw Failure("out of memory converting " + what + " into code page 936");
   }
-  if (warn_best_fit) {
-    const size_t fitted = FindBestFit(text, bytes.value);
-    if (fitted != kNowhere) {
-      Warn(what + " has " + At(text, fitted) +
-           ", which code page 936 holds only as a best-fit substitute; "
-           "the plug-in uses that substitute");
-    }
+  const size_t fitted = FindBestFit(text, bytes.value);
+  if (fitted != kNowhere) {
+    Warn(what + " has " + At(text, fitted, naming) +
+         ", which code page 936 holds only as a best-fit substitute; "
+         "the plug-in uses that substitute");
   }
   return static_cast<ByteString &&>(bytes.value);
 }
 
 // The key's bytes for the two cipher commands: 1 to 16 bytes, or a Failure
 // that says how the plug-in would refuse it.
-ByteString KeyBytes(const WideString &key, const std::string &pass_through) {
-  ByteString bytes =
-      ToGbk(key, "the key", "the plug-in refuses it with an empty result");
+ByteString KeyBytes(const WideString &key, const std::string &pass_through,
+                    size_t first_offset) {
+  Naming naming;
+  naming.secret = true;
+  naming.first_offset = first_offset;
+  ByteString bytes = ToGbk(
+      key, "the key", "the plug-in refuses it with an empty result", naming);
   switch (crypto::CheckKey(bytes)) {
   case Error::kKeyEmpty:
     throw Failure(
@@ -131,9 +171,9 @@ ByteString KeyBytes(const WideString &key, const std::string &pass_through) {
   }
 }
 
-WideString RequireKey(const CommandLine &line) {
+WideString RequireKey(const CommandLine &line, size_t *first_offset) {
   bool given = false;
-  WideString key = LoadKey(line, &given);
+  WideString key = LoadKey(line, &given, first_offset);
   if (!given) {
     throw UsageError(
         "no key: give --key-file FILE or set the environment variable "
@@ -215,13 +255,60 @@ const char kBase64Characters[] =
   }
 }
 
+// Whether the carrier of the first `count` units of `text` breaks
+// at byte `bad` of its UTF-8 form, as the whole text's does.
+bool CarrierBreaksAt(const WideString &text, size_t count, size_t bad) {
+  const WideString prefix(text.data(), count);
+  const Result<ByteString> gbk = encoding::WideToGbk(prefix);
+  if (!gbk.ok()) {
+    return false;
+  }
+  const Result<WideString> read =
+      encoding::GbkToWide(encoding::AnsiToUtf8(gbk.value));
+  return !read.ok() && read.position == bad;
+}
+
+// The unit index of the character of `text` whose bytes make the carrier
+// break at byte `bad`: the shortest start of the text whose carrier breaks
+// there. Found on the bytes the ANSI code page really gives, since they need
+// not be one character for one (code page 1252 reads a Chinese character's
+// two bytes as two characters).
+size_t CarrierBreak(const WideString &text, size_t bad) {
+  // A text that converts holds no surrogate, so each unit is a character.
+  // All of it breaks there; find the fewest units that do.
+  size_t low = 1, high = text.size();
+  while (low < high) {
+    const size_t middle = low + (high - low) / 2;
+    if (CarrierBreaksAt(text, middle, bad)) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return high - 1;
+}
+
 } // namespace
 
-WideString LoadKey(const CommandLine &line, bool *given) {
+void RefuseOutputOverKey(const CommandLine &line) {
+  FileIdentity key{}, output{};
+  if (line.key_file_given && !line.output_file.empty() &&
+      line.output_file != "-" && IdentifyFile(line.key_file, &key) &&
+      IdentifyFile(line.output_file, &output) && key == output) {
+    throw UsageError("-o " + line.output_file + " is the key file " +
+                     line.key_file + "; the result would replace the key");
+  }
+}
+
+WideString LoadKey(const CommandLine &line, bool *given, size_t *first_offset) {
   std::string bytes, what;
   const WipeOnExit<std::string> bytes_wiped(&bytes);
+  size_t dropped = 0;
+  if (first_offset != nullptr) {
+    *first_offset = 0;
+  }
   if (line.key_file_given) {
-    bytes = ReadInput(line.key_file);
+    bytes = ReadInput(line.key_file, &dropped);
     what = "the key file (" + InputName(line.key_file) + ")";
   } else if (GetEnvironment("VORNELIX_KEY", &bytes)) {
     what = "VORNELIX_KEY";
@@ -231,7 +318,10 @@ WideString LoadKey(const CommandLine &line, bool *given) {
   }
   *given = true;
   DropTrailingNewline(&bytes);
-  WideString key = DecodeUtf8(bytes, what);
+  WideString key = DecodeUtf8(bytes, what, dropped, true);
+  if (first_offset != nullptr) {
+    *first_offset = dropped;
+  }
   RefuseNul(key, "the key");
   ApplyCut(line, &key, "the key");
   return key;
@@ -280,16 +370,18 @@ void WriteResult(const CommandLine &line, const WideString &result) {
 // The key's code page 936 bytes for the two cipher commands; the key's
 // other forms are cleared on the way.
 ByteString CipherKey(const CommandLine &line, const std::string &pass_through) {
-  WideString key = RequireKey(line);
+  size_t first_offset = 0;
+  WideString key = RequireKey(line, &first_offset);
   const WipeOnExit<WideString> key_wiped(&key);
-  return KeyBytes(key, pass_through);
+  return KeyBytes(key, pass_through, first_offset);
 }
 
 int Encrypt(const CommandLine &line) {
-  RefuseTwoStandardInputs(line);
+  RefuseSharedInputs(line);
   ByteString key_bytes = CipherKey(line, "return the text unencrypted");
   const WipeOnExit<ByteString> key_wiped(&key_bytes);
-  std::string bytes = ReadText(line);
+  size_t dropped = 0;
+  std::string bytes = ReadText(line, &dropped);
   const WipeOnExit<std::string> bytes_wiped(&bytes);
   // With a string size the text or its cipher text may be cut, which the
   // plain path reports.
@@ -313,7 +405,7 @@ int Encrypt(const CommandLine &line) {
       ByteString text_bytes;
       const WipeOnExit<ByteString> text_bytes_wiped(&text_bytes);
       {
-        WideString text = TextOf(line, &bytes, "the text");
+        WideString text = TextOf(line, &bytes, "the text", dropped);
         const WipeOnExit<WideString> text_wiped(&text);
         text_bytes = ToGbk(text, "the text",
                            "the plug-in refuses it with an empty result");
@@ -347,11 +439,12 @@ int Encrypt(const CommandLine &line) {
 }
 
 int Decrypt(const CommandLine &line) {
-  RefuseTwoStandardInputs(line);
+  RefuseSharedInputs(line);
   ByteString key_bytes = CipherKey(line, "return the cipher text unchanged");
   const WipeOnExit<ByteString> key_wiped(&key_bytes);
   const std::string path = InputPath(line);
-  std::string bytes = ReadInput(path);
+  size_t dropped = 0;
+  std::string bytes = ReadInput(path, &dropped);
   // The encryption writes one newline after the cipher text; it is
   // no part of it, so a pipe from `encrypt` to `decrypt` works.
   DropTrailingNewline(&bytes);
@@ -374,8 +467,8 @@ int Decrypt(const CommandLine &line) {
     Result<ByteString> plain;
     const WipeOnExit<ByteString> plain_wiped(&plain.value);
     {
-      WideString text =
-          DecodeUtf8(bytes, "the cipher text (" + InputName(path) + ")");
+      WideString text = DecodeUtf8(
+          bytes, "the cipher text (" + InputName(path) + ")", dropped);
       bytes = std::string();
       ApplyCut(line, &text, "the cipher text");
       RefuseTrailingBlanks(text);
@@ -425,10 +518,11 @@ int Decrypt(const CommandLine &line) {
 }
 
 int GbkToUtf8Text(const CommandLine &line) {
-  const WideString text = LoadText(line, "the text");
+  size_t dropped = 0;
+  const WideString text = LoadText(line, "the text", &dropped);
   // The steps of plugin::Utf8CarrierOf, each asked why it fails.
   const ByteString gbk =
-      ToGbk(text, "the text", "the plug-in returns \"\" for it", false);
+      ToGbk(text, "the text", "the plug-in returns \"\" for it");
   // The carrier is the text's UTF-8 bytes read as code page 936, so it
   // fails where those bytes do not pair up as code page 936 codes.
   const ByteString utf8 = encoding::AnsiToUtf8(gbk);
@@ -438,20 +532,24 @@ int GbkToUtf8Text(const CommandLine &line) {
   }
   if (!result.ok()) {
     const size_t bad = result.position;
-    // The character whose UTF-8 form holds byte `bad`: best-fit conversion
-    // keeps one character for one, so it is found by counting.
-    size_t starts = 0;
-    for (size_t i = 0; i <= bad; ++i) {
-      if ((utf8[i] & 0xC0) != 0x80) {
-        ++starts;
-      }
+    const std::string detail = DescribeCp936Error(utf8, result.error, bad);
+    const size_t unit = CarrierBreak(text, bad);
+    // Where the ANSI code page is 936 and nothing was substituted, the
+    // bytes read are the text's own UTF-8, so the offset is the file's.
+    size_t lone = 0;
+    const std::string own = EncodeUtf8(text, &lone);
+    if (own.size() == utf8.size() &&
+        std::memcmp(own.data(), utf8.data(), own.size()) == 0) {
+      throw Failure("GbkToUtf8 returns \"\" for this text: its UTF-8 bytes, "
+                    "read in pairs as code page 936, break at byte " +
+                    std::to_string(dropped + bad) + " (in " + At(text, unit) +
+                    "): " + detail);
     }
-    const size_t unit = UnitOfCodePoint(text, starts - 1);
     throw Failure(
-        "GbkToUtf8 returns \"\" for this text: its UTF-8 bytes, read in pairs "
-        "as code page 936, break at byte " +
-        std::to_string(bad) + " (in " + At(text, unit) +
-        "): " + DescribeCp936Error(utf8, result.error, bad));
+        "GbkToUtf8 returns \"\" for this text: its code page 936 bytes, read "
+        "as the ANSI code page, give UTF-8 bytes that, read in pairs as code "
+        "page 936, break in " +
+        At(text, unit) + ": " + detail);
   }
   WriteResult(line, result.value);
   return 0;

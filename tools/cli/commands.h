@@ -49,10 +49,15 @@ int Call(const CommandLine &line);
 // command line).
 std::string CallExportListing();
 
+// A UsageError when -o names the key file, which the result would replace.
+void RefuseOutputOverKey(const CommandLine &line);
+
 // The key from --key-file (UTF-8, one trailing newline dropped) or else
 // from VORNELIX_KEY. `*given` tells whether there was either; without one
-// the key is empty.
-WideString LoadKey(const CommandLine &line, bool *given);
+// the key is empty. `*first_offset` (when given): the bytes of a
+// byte-order mark dropped from the key file, for offsets in messages.
+WideString LoadKey(const CommandLine &line, bool *given,
+                   size_t *first_offset = nullptr);
 
 // Cuts `*text` to string size - 1 units, as the installer does, when the
 // command line asks for the installer's cut; warns when it cuts.

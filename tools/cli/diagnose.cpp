@@ -109,6 +109,19 @@ std::string DescribePosition(const WideString &text, size_t index) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+std::string DescribeSecretPosition(const WideString &text, size_t index,
+                                   size_t first_offset) {
+  size_t bytes = first_offset;
+  for (size_t i = 0; i < index && i < text.size();) {
+    const size_t units = CharacterUnits(text, i);
+    const char16_t unit = text[i];
+    bytes += units == 2 ? 4 : unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+    i += units;
+  }
+  return DescribePosition(text, index) + " (byte " + std::to_string(bytes) +
+         ")";
+}
+
 std::string DescribeCharacter(const WideString &text, size_t index) {
   const char16_t unit = text[index];
   if (CharacterUnits(text, index) == 2) {

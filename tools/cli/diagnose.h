@@ -33,6 +33,12 @@ size_t FindNul(const WideString &text);
 // counted from 1, columns in characters.
 std::string DescribePosition(const WideString &text, size_t index);
 
+// "line 1, column 3 (byte 5)": the place of unit `index` of `text` in its
+// file, for a secret whose characters are not to be shown; the byte counts
+// UTF-8 bytes from `first_offset` (what a dropped byte-order mark took).
+std::string DescribeSecretPosition(const WideString &text, size_t index,
+                                   size_t first_offset);
+
 // "U+4E2D" followed by the character itself when it can be shown, or by
 // what it is ("a lone surrogate", "a control character").
 std::string DescribeCharacter(const WideString &text, size_t index);

@@ -21,10 +21,12 @@ std::string command_name;
 
 // The byte-order mark is no part of the text: code page 936 has no form
 // for U+FEFF, so no text that the plug-in can work on starts with one.
-void DropByteOrderMark(std::string *bytes) {
+size_t DropByteOrderMark(std::string *bytes) {
   if (bytes->compare(0, 3, "\xEF\xBB\xBF") == 0) {
     bytes->erase(0, 3);
+    return 3;
   }
+  return 0;
 }
 
 void PrintLine(const std::string &kind, const std::string &message) {
@@ -57,7 +59,11 @@ std::string InputName(const std::string &path) {
   return IsStandardInput(path) ? "standard input" : path;
 }
 
-std::string ReadInput(const std::string &path) {
+std::string ReadInput(const std::string &path, size_t *dropped) {
+  size_t ignored = 0;
+  if (dropped == nullptr) {
+    dropped = &ignored;
+  }
   std::string bytes;
   if (IsStandardInput(path)) {
     ReadAll(stdin, bytes);
@@ -65,7 +71,7 @@ std::string ReadInput(const std::string &path) {
       throw Failure("cannot read standard input: " +
                     std::string(std::strerror(errno)));
     }
-    DropByteOrderMark(&bytes);
+    *dropped = DropByteOrderMark(&bytes);
     return bytes;
   }
   // Windows opens a directory, or refuses it as "Permission denied".
@@ -97,7 +103,7 @@ std::string ReadInput(const std::string &path) {
   if (failed) {
     throw Failure("cannot read " + path + ": " + std::strerror(error));
   }
-  DropByteOrderMark(&bytes);
+  *dropped = DropByteOrderMark(&bytes);
   return bytes;
 }
 
@@ -109,20 +115,9 @@ void WriteOutput(const std::string &bytes, const std::string &path) {
     }
     return;
   }
-  std::FILE *file = OpenFile(path, "wb");
-  if (file == nullptr) {
-    throw Failure("cannot write " + path + ": " + std::strerror(errno));
-  }
-  // One write of the whole result; no buffer of the C library keeps a copy.
-  (void)std::setvbuf(file, nullptr, _IONBF, 0);
-  const bool written =
-      std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int error = errno;
-  if (std::fclose(file) != 0 || !written) {
-    // A half-written result would pass for a whole one.
-    RemoveFile(path);
-    throw Failure("cannot write " + path + ": " +
-                  std::strerror(written ? errno : error));
+  const std::string reason = WriteOutputFile(path, bytes);
+  if (!reason.empty()) {
+    throw Failure("cannot write " + path + ": " + reason);
   }
 }
 

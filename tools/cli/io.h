@@ -10,15 +10,18 @@ namespace vornelix::cli {
 
 // The whole of the file at `path` (UTF-8), or of standard input when `path`
 // is empty or "-", without the UTF-8 byte-order mark that Windows editors
-// put at the start. Throws Failure naming the file when it cannot be read.
-std::string ReadInput(const std::string &path);
+// put at the start; `*dropped` (when given) is told how many bytes that
+// mark took, for offsets in messages. Throws Failure naming the file when
+// it cannot be read.
+std::string ReadInput(const std::string &path, size_t *dropped = nullptr);
 
 // The name a message uses for ReadInput(path): the path or "standard input".
 std::string InputName(const std::string &path);
 
 // Writes all of `bytes` to standard output, or to the file `path` when it
-// is neither empty nor "-", and flushes it; throws Failure when that fails
-// (a full disk, a closed pipe), and then leaves no part of the file behind.
+// is neither empty nor "-", and flushes it; throws Failure with the reason
+// when that fails (a full disk, a closed pipe). A file is replaced whole or
+// not at all (WriteOutputFile in system.h): a failure leaves what was there.
 void WriteOutput(const std::string &bytes, const std::string &path = "");
 
 // The command that messages name; main() sets it once it knows it.

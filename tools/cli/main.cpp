@@ -186,10 +186,20 @@ int32_t ParseStringSize(const std::string &text) {
   return static_cast<int32_t>(value);
 }
 
+// An option's name without its value: "--name" of "--name=VALUE", "-k" of
+// "-kVALUE". A value may be a key typed where it does not belong, so no
+// message repeats it.
+std::string OptionName(const std::string &option) {
+  if (option.compare(0, 2, "--") == 0) {
+    return option.substr(0, option.find('='));
+  }
+  return option.substr(0, 2);
+}
+
 bool IsKeyOption(const std::string &option) {
-  static const char *const kNames[] = {"-k", "--key", "--password", "--pass",
-                                       "-K"};
-  const std::string name = option.substr(0, option.find('='));
+  static const char *const kNames[] = {
+      "-k", "--key", "--password", "--pass", "--passphrase", "-K", "-p"};
+  const std::string name = OptionName(option);
   for (const char *candidate : kNames) {
     if (name == candidate) {
       return true;
@@ -256,7 +266,7 @@ bool Parse(const Command &command, int argc, char **argv, CommandLine *line) {
           "machine can read them; use --key-file FILE or the environment "
           "variable VORNELIX_KEY");
     } else {
-      throw UsageError("unknown option " + argument);
+      throw UsageError("unknown option " + OptionName(argument));
     }
   }
   if (!is_call && line->operands.size() > 1) {

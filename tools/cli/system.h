@@ -4,6 +4,7 @@
 // so the conversions happen here and nowhere else.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -12,7 +13,9 @@ namespace vornelix::cli {
 // Called first in main(). On Windows it replaces the arguments with the
 // UTF-8 form of the UTF-16 command line (whatever the console's code page)
 // and puts the standard streams into binary mode, so that the bytes read
-// and written are the same as on Linux. Elsewhere it does nothing.
+// and written are the same as on Linux. On Linux it ignores SIGPIPE and
+// SIGXFSZ, so that a closed pipe or a file-size limit is a write that fails
+// with its reason (errno) rather than a death halfway through.
 void StartUp(int *argc, char ***argv);
 
 // fopen() of a UTF-8 path.
@@ -22,15 +25,46 @@ std::FILE *OpenFile(const std::string &path, const char *mode);
 // a misleading reason).
 bool IsDirectory(const std::string &path);
 
-// remove() of a UTF-8 path.
-void RemoveFile(const std::string &path);
+// Writes all of `bytes` to the file `path` (UTF-8) for -o; returns "" on
+// success, else why it failed in strerror()'s words on both systems ("No
+// space left on device", "Permission denied", "Broken pipe").
+//
+// A regular file, or a name that does not exist yet, is written to a new
+// file of the tool's own beside it (created exclusively) and renamed over it
+// once complete and flushed to the disk; a failure removes that new file and
+// nothing else, so the old file stays exactly as it was. A symbolic link to
+// a regular file has its target replaced so, the link kept. Anything else (a
+// device, a FIFO, a terminal, a pipe) is written directly and never removed.
+std::string WriteOutputFile(const std::string &path, const std::string &bytes);
+
+// Which file a name reaches, following links: equal identities are one file.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  uint64_t index_high = 0; // Windows file ids have 128 bits
+  // Volume 0 is unknown: wine gives it for a redirected standard input.
+  bool operator==(const FileIdentity &other) const {
+    return (volume == other.volume || volume == 0 || other.volume == 0) &&
+           index == other.index && index_high == other.index_high;
+  }
+};
+
+// The identity of the file `path` names, or of standard input when `path`
+// is empty or "-"; false when it has none (no such file, or a pipe that
+// Windows cannot name).
+bool IdentifyFile(const std::string &path, FileIdentity *identity);
+
+// Whether `path` is one of the names Linux gives a process's own standard
+// input (/dev/stdin, /dev/fd/0, /proc/self/fd/0); false on Windows.
+bool NamesStandardInput(const std::string &path);
 
 // The environment variable `name` as UTF-8; false when it is not set.
 bool GetEnvironment(const char *name, std::string *value);
 
 // Writes UTF-8 `bytes` to `stream` (stdout or stderr) and flushes it. A
 // Windows console gets them as UTF-16 text, so that it shows them whatever
-// its code page; a file or a pipe gets the bytes themselves.
+// its code page; a file or a pipe gets the bytes themselves. On failure
+// errno says why, on Windows too.
 bool WriteStream(std::FILE *stream, const std::string &bytes);
 
 } // namespace vornelix::cli

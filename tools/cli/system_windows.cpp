@@ -7,7 +7,9 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,134 @@ bool IsConsole(HANDLE handle) {
          GetConsoleMode(handle, &mode) != 0;
 }
 
+// The errno value that says in strerror()'s words what a Windows error
+// code means, so that messages read the same on both systems.
+int ErrnoOf(DWORD error) {
+  switch (error) {
+  case ERROR_DISK_FULL:
+  case ERROR_HANDLE_DISK_FULL:
+    return ENOSPC;
+  case ERROR_ACCESS_DENIED:
+  case ERROR_WRITE_PROTECT:
+  case ERROR_SHARING_VIOLATION:
+  case ERROR_LOCK_VIOLATION:
+    return EACCES;
+  case ERROR_FILE_NOT_FOUND:
+  case ERROR_PATH_NOT_FOUND:
+  case ERROR_INVALID_DRIVE:
+  case ERROR_BAD_NETPATH:
+    return ENOENT;
+  case ERROR_BROKEN_PIPE:
+  case ERROR_NO_DATA:
+  case ERROR_PIPE_NOT_CONNECTED:
+    return EPIPE;
+  case ERROR_FILE_TOO_LARGE:
+    return EFBIG;
+  case ERROR_DIRECTORY:
+    return ENOTDIR;
+  case ERROR_INVALID_NAME:
+  case ERROR_BAD_PATHNAME:
+  case ERROR_FILENAME_EXCED_RANGE:
+    return EINVAL;
+  case ERROR_NOT_ENOUGH_MEMORY:
+  case ERROR_OUTOFMEMORY:
+    return ENOMEM;
+  default:
+    return 0;
+  }
+}
+
+std::string Reason(DWORD error) {
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
+    return "the file is in use by another program";
+  }
+  if (error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME) {
+    return "not a valid file name";
+  }
+  const int code = ErrnoOf(error);
+  if (code != 0) {
+    return std::strerror(code);
+  }
+  return "Windows error " + std::to_string(error);
+}
+
+bool WriteAll(HANDLE handle, const std::string &bytes) {
+  const char *data = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const DWORD piece =
+        left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+    DWORD wrote = 0;
+    if (WriteFile(handle, data, piece, &wrote, nullptr) == 0) {
+      return false;
+    }
+    if (wrote == 0) {
+      SetLastError(ERROR_DISK_FULL);
+      return false;
+    }
+    data += wrote;
+    left -= wrote;
+  }
+  return true;
+}
+
+// The new file beside `target`, moved over it when complete.
+std::string ReplaceRegular(const std::wstring &target,
+                           const std::string &bytes) {
+  const size_t slash = target.find_last_of(L"\\/");
+  const std::wstring folder =
+      slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
+  const std::wstring base =
+      slash == std::wstring::npos ? target : target.substr(slash + 1);
+  std::wstring temporary;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  // CREATE_NEW: an existing name, or a link, is never opened.
+  for (unsigned attempt = 0; handle == INVALID_HANDLE_VALUE; ++attempt) {
+    temporary = folder + L"." + base.substr(0, 128) + L".vornelix-" +
+                std::to_wstring(GetCurrentProcessId()) + L"-" +
+                std::to_wstring(GetTickCount() + attempt) + L".tmp";
+    handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
+                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE &&
+        (GetLastError() != ERROR_FILE_EXISTS || attempt > 100)) {
+      return Reason(GetLastError());
+    }
+  }
+  bool done = WriteAll(handle, bytes) && FlushFileBuffers(handle) != 0;
+  DWORD error = GetLastError();
+  if (CloseHandle(handle) == 0 && done) {
+    done = false;
+    error = GetLastError();
+  }
+  if (done &&
+      MoveFileExW(temporary.c_str(), target.c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    done = false;
+    error = GetLastError();
+  }
+  if (!done) {
+    (void)DeleteFileW(temporary.c_str());
+    return Reason(error);
+  }
+  return std::string();
+}
+
+// The name of the file an open handle reaches, links resolved; `fallback`
+// when the system cannot tell.
+std::wstring FinalName(HANDLE handle, const std::wstring &fallback) {
+  const DWORD size = GetFinalPathNameByHandleW(handle, nullptr, 0, 0);
+  if (size == 0) {
+    return fallback;
+  }
+  std::wstring name(size, L'\0');
+  const DWORD got = GetFinalPathNameByHandleW(handle, &name[0], size, 0);
+  if (got == 0 || got >= size) {
+    return fallback;
+  }
+  name.resize(got);
+  return name;
+}
+
 } // namespace
 
 void StartUp(int *argc, char ***argv) {
@@ -89,8 +219,87 @@ bool IsDirectory(const std::string &path) {
          (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-void RemoveFile(const std::string &path) {
-  (void)DeleteFileW(ToWide(path).c_str());
+std::string WriteOutputFile(const std::string &path, const std::string &bytes) {
+  const std::wstring name = ToWide(path);
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return std::strerror(EISDIR);
+  }
+  // Opened without truncating, only to learn what the name is: a disk
+  // file is replaced, anything else (a device, a pipe) written directly.
+  HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) {
+      return Reason(error);
+    }
+    // A link to a missing file: refused as on Linux, not replaced by the
+    // move. (Wine shows a Unix link to nothing as no file at all.)
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      return "it is a symbolic link to a file that does not exist";
+    }
+    return ReplaceRegular(name, bytes);
+  }
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    bool done = WriteAll(handle, bytes);
+    DWORD error = GetLastError();
+    if (CloseHandle(handle) == 0 && done) {
+      done = false;
+      error = GetLastError();
+    }
+    return done ? std::string() : Reason(error);
+  }
+  const std::wstring target = FinalName(handle, name);
+  CloseHandle(handle);
+  return ReplaceRegular(target, bytes);
+}
+
+bool IdentifyFile(const std::string &path, FileIdentity *identity) {
+  HANDLE handle;
+  const bool standard_input = path.empty() || path == "-";
+  if (standard_input) {
+    handle = GetStdHandle(STD_INPUT_HANDLE);
+  } else {
+    handle = CreateFileW(ToWide(path).c_str(), 0,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                         nullptr);
+  }
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  bool known = false;
+  if (GetFileType(handle) == FILE_TYPE_DISK) {
+    // The 128-bit id first: wine answers it for a redirected standard
+    // input, where it refuses the older call.
+    FILE_ID_INFO id{};
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) != 0) {
+      identity->volume = id.VolumeSerialNumber;
+      std::memcpy(&identity->index, id.FileId.Identifier, 8);
+      std::memcpy(&identity->index_high, id.FileId.Identifier + 8, 8);
+      known = true;
+    } else if (GetFileInformationByHandle(handle, &information) != 0) {
+      identity->volume = information.dwVolumeSerialNumber;
+      identity->index = static_cast<uint64_t>(information.nFileIndexHigh)
+                            << 32 |
+                        information.nFileIndexLow;
+      identity->index_high = 0;
+      known = true;
+    }
+  }
+  if (!standard_input) {
+    CloseHandle(handle);
+  }
+  return known;
+}
+
+bool NamesStandardInput(const std::string & /*path*/) {
+  return false;
 }
 
 bool GetEnvironment(const char *name, std::string *value) {
@@ -113,8 +322,17 @@ bool GetEnvironment(const char *name, std::string *value) {
 bool WriteStream(std::FILE *stream, const std::string &bytes) {
   const HANDLE handle = HandleOf(stream);
   if (!IsConsole(handle)) {
-    return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() &&
-           std::fflush(stream) == 0;
+    // Through the handle, for the system's reason when it fails (the C
+    // run time reports a closed pipe or a full disk as something else).
+    if (std::fflush(stream) != 0) {
+      return false;
+    }
+    if (!WriteAll(handle, bytes)) {
+      const int code = ErrnoOf(GetLastError());
+      errno = code != 0 ? code : EIO;
+      return false;
+    }
+    return true;
   }
   if (std::fflush(stream) != 0) {
     return false;

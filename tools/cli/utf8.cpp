@@ -75,7 +75,8 @@ void AppendUtf8(std::string &out, uint32_t value) {
 
 } // namespace
 
-std::string DescribeByteOffset(const std::string &bytes, size_t offset) {
+std::string DescribeByteOffset(const std::string &bytes, size_t offset,
+                               size_t first_offset) {
   size_t line = 1, column = 1;
   for (size_t i = 0; i < offset && i < bytes.size(); ++i) {
     const auto byte = static_cast<uint8_t>(bytes[i]);
@@ -87,7 +88,7 @@ std::string DescribeByteOffset(const std::string &bytes, size_t offset) {
     }
   }
   return "line " + std::to_string(line) + ", column " + std::to_string(column) +
-         " (byte " + std::to_string(offset) + ")";
+         " (byte " + std::to_string(first_offset + offset) + ")";
 }
 
 size_t FindInvalidUtf8(const uint8_t *bytes, size_t count) {
@@ -103,7 +104,8 @@ size_t FindInvalidUtf8(const uint8_t *bytes, size_t count) {
   return std::string::npos;
 }
 
-WideString DecodeUtf8(const std::string &bytes, const std::string &what) {
+WideString DecodeUtf8(const std::string &bytes, const std::string &what,
+                      size_t first_offset, bool secret) {
   const auto *data = reinterpret_cast<const uint8_t *>(bytes.data());
   const size_t count = bytes.size();
   WideString text;
@@ -117,11 +119,14 @@ WideString DecodeUtf8(const std::string &bytes, const std::string &what) {
     uint32_t value;
     const size_t length = ReadSequence(data + offset, count - offset, &value);
     if (length == 0) {
+      const std::string where = what + " is not UTF-8 at " +
+                                DescribeByteOffset(bytes, offset, first_offset);
+      if (secret) {
+        throw Failure(where + ": the sequence there is malformed or cut short");
+      }
       char hex[8];
       (void)std::snprintf(hex, sizeof hex, "0x%02X", data[offset]);
-      throw Failure(what + " is not UTF-8 at " +
-                    DescribeByteOffset(bytes, offset) +
-                    ": the sequence that begins with " + hex +
+      throw Failure(where + ": the sequence that begins with " + hex +
                     " is malformed or cut short");
     }
     if (value < 0x10000) {

@@ -12,16 +12,22 @@ namespace vornelix::cli {
 
 // Decodes `bytes` whole. Throws Failure naming `what` and the byte offset of
 // the first sequence that is not UTF-8 (overlong forms, encoded surrogates
-// and values above U+10FFFF included), or when memory runs out.
-WideString DecodeUtf8(const std::string &bytes, const std::string &what);
+// and values above U+10FFFF included), or when memory runs out. Offsets
+// count from `first_offset` (the bytes a dropped byte-order mark took, so
+// that they are the file's); a `secret` (a key) is described by position
+// only, never by its bytes.
+WideString DecodeUtf8(const std::string &bytes, const std::string &what,
+                      size_t first_offset = 0, bool secret = false);
 
 // Encodes `text`; a lone surrogate, which UTF-8 cannot carry, is written as
 // U+FFFD and counted in `*lone_surrogates`.
 std::string EncodeUtf8(const WideString &text, size_t *lone_surrogates);
 
 // "line 2, column 5 (byte 17)": lines and columns count from 1, columns in
-// characters; the bytes before `offset` must be UTF-8.
-std::string DescribeByteOffset(const std::string &bytes, size_t offset);
+// characters; the bytes before `offset` must be UTF-8. The byte shown is
+// `offset` + `first_offset`.
+std::string DescribeByteOffset(const std::string &bytes, size_t offset,
+                               size_t first_offset = 0);
 
 // The first offset at which `bytes` stop being UTF-8, or npos.
 size_t FindInvalidUtf8(const uint8_t *bytes, size_t count);
