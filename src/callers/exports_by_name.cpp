@@ -23,8 +23,11 @@ const ExportEntry kExports[kExportCount] = {
     VORNELIX_EXPORT_LIST(VORNELIX_UNICODE_ROW)};
 #undef VORNELIX_UNICODE_ROW
 
+// A template's name cannot be parenthesised.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define VORNELIX_ANSI_ROW(name, body, pops, pushes)                            \
   {#name, &AnsiExport<&body<AnsiFrame>>, FindExportFacts(#name)},
+// NOLINTEND(bugprone-macro-parentheses)
 const AnsiExportEntry kAnsiExports[kAnsiExportCount] = {
     VORNELIX_EXPORT_LIST(VORNELIX_ANSI_ROW)};
 #undef VORNELIX_ANSI_ROW

@@ -8,10 +8,10 @@
 namespace vornelix::crypto {
 namespace {
 
-constexpr char kAlphabet[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr size_t kAlphabetSize = sizeof kAlphabet - 1;
-static_assert(kAlphabetSize == 64, "one character per 6-bit value");
+constexpr size_t kAlphabetSize = Base64Alphabet.size();
+static_assert(Base64Alphabet.characters[kAlphabetSize] == '\0' &&
+                  sizeof Base64Alphabet.characters == kAlphabetSize + 1,
+              "one character per 6-bit value");
 
 // The decoder's reverse of the alphabet, worked out by the compiler from the
 // same characters: the value of each byte, -1 for bytes outside it.
@@ -25,7 +25,7 @@ constexpr ValueTable MakeValueTable() {
     table.value[c] = -1;
   }
   for (size_t v = 0; v < kAlphabetSize; ++v) {
-    table.value[static_cast<uint8_t>(kAlphabet[v])] = static_cast<int8_t>(v);
+    table.value[Base64Alphabet[v]] = static_cast<int8_t>(v);
   }
   return table;
 }
@@ -57,8 +57,7 @@ struct PairTable {
   };
   struct Pairs {
     constexpr Pair operator[](size_t bits) const {
-      return {{static_cast<uint8_t>(kAlphabet[bits >> 6]),
-               static_cast<uint8_t>(kAlphabet[bits & 0x3f])}};
+      return {{Base64Alphabet[bits >> 6], Base64Alphabet[bits & 0x3f]}};
     }
   };
   Pairs pair;
@@ -75,8 +74,8 @@ struct PairTable {
 constexpr PairTable MakePairTable() {
   PairTable table{};
   for (size_t bits = 0; bits < 4096; ++bits) {
-    table.pair[bits][0] = static_cast<uint8_t>(kAlphabet[bits >> 6]);
-    table.pair[bits][1] = static_cast<uint8_t>(kAlphabet[bits & 0x3f]);
+    table.pair[bits][0] = Base64Alphabet[bits >> 6];
+    table.pair[bits][1] = Base64Alphabet[bits & 0x3f];
   }
   return table;
 }
@@ -161,7 +160,7 @@ constexpr bool GroupTablesMatchFormulas() {
   }
   // Each value alone in each position, the others being "A" (value 0).
   for (uint32_t v = 0; v < 64; ++v) {
-    const uint8_t c = static_cast<uint8_t>(kAlphabet[v]);
+    const uint8_t c = Base64Alphabet[v];
     const uint32_t expected[4] = {
         v << 2,                         // s0 << 2
         v >> 4 | (v & 0x0f) << 12,      // s1 >> 4, (s1 & 0x0F) << 4
@@ -213,14 +212,9 @@ inline void PutGroup(uint8_t *out, uint32_t group) {
 
 } // namespace
 
-const ByteString Base64Alphabet(reinterpret_cast<const uint8_t *>(kAlphabet),
-                                kAlphabetSize);
-
 ByteString Base64Encode(const uint8_t *bytes, uint32_t count) {
   ByteString text;
-  // The alphabet is allocated at load; should that have failed there is
-  // nothing to encode with.
-  if (count == 0 || Base64Alphabet.size() != kAlphabetSize) {
+  if (count == 0) {
     return text;
   }
   const uint64_t length = 4 * ((static_cast<uint64_t>(count) + 2) / 3);

@@ -4,6 +4,7 @@
 // text departs from the strict form.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/basic_string.h"
@@ -11,10 +12,25 @@
 
 namespace vornelix::crypto {
 
-// The 64 characters, the one at position v standing for the 6-bit value v.
-// Built by static initialisation when the library loads, destroyed when it
-// unloads, read-only in between.
-extern const ByteString Base64Alphabet;
+// The 64 characters, the one at position v standing for the 6-bit value v,
+// read as ByteString reads: data(), size(), [v]. A constant of the
+// library's image, there from its load to its unload and read-only: no code
+// builds or releases it, so nothing runs for it at load and nothing about
+// it can fail.
+struct Base64Characters {
+  char characters[64 + 1]; // NUL after the 64
+
+  const uint8_t *data() const {
+    return reinterpret_cast<const uint8_t *>(characters);
+  }
+  static constexpr size_t size() { return 64; }
+  constexpr uint8_t operator[](size_t value) const {
+    return static_cast<uint8_t>(characters[value]);
+  }
+};
+
+inline constexpr Base64Characters Base64Alphabet = {
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"};
 
 // True exactly for the 64 characters of Base64Alphabet: what "C" isalnum,
 // "+" and "/" admit, tested on ASCII ranges without consulting the run-time

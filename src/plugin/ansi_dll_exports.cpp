@@ -7,8 +7,8 @@
       dllexport) void VORNELIX_ANSI_CDECL name VORNELIX_ANSI_EXPORT_SIGNATURE; \
   extern "C" void VORNELIX_ANSI_CDECL name VORNELIX_ANSI_EXPORT_SIGNATURE {    \
     using vornelix::plugin::AnsiFrame;                                         \
-    vornelix::plugin::RunExport<AnsiFrame, vornelix::plugin::body<AnsiFrame>>( \
-        string_size, stack_top, extra);                                        \
+    vornelix::plugin::AnsiExport<&vornelix::plugin::body<AnsiFrame>>(          \
+        nullptr, string_size, nullptr, stack_top, extra);                      \
   }
 VORNELIX_EXPORT_LIST(VORNELIX_DEFINE_ANSI_EXPORT)
 #undef VORNELIX_DEFINE_ANSI_EXPORT

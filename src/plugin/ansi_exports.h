@@ -3,11 +3,11 @@
 // pops and pushes as its Unicode namesake does (plugin/exports.h), through
 // the ANSI frame (plugin/ansi_frame.h):
 //
-//   GbkToUtf8, Utf8ToGbk, UrlEncode, AES_ECB_128_Encrypt,
-//   AES_ECB_128_Decrypt: each popped string is read as text of the ANSI
-//     code page, the work is the Unicode export's, and the result comes
-//     back in the ANSI code page, or "" where the code page cannot hold it.
-//   FindCharPos, rFindCharPos, substr: on the bytes, counting bytes, with
+//   the re-encodings, the URL encoding and the two AES exports: each
+//     popped string is read as text of the ANSI code page, the work is the
+//     Unicode export's, and the result comes back in the ANSI code page,
+//     or "" where the code page cannot hold it;
+//   the two searches and substr: on the bytes, counting bytes, with
 //     matches only at character starts (search/byte_search.h).
 //
 // Only the DLL (ansi_dll_exports.cpp) gives them their plain exported
@@ -42,5 +42,16 @@ template <void (*Body)(AnsiFrame &)>
 void VORNELIX_ANSI_CDECL AnsiExport VORNELIX_ANSI_EXPORT_SIGNATURE {
   RunExport<AnsiFrame, Body>(string_size, stack_top, extra);
 }
+
+// One for each row of the list, made once, in ansi_exports.cpp: the code
+// the DLL's plain names run is the code everything else reaches by name.
+// A template's name cannot be parenthesised.
+// NOLINTBEGIN(bugprone-macro-parentheses)
+#define VORNELIX_DECLARE_ANSI_EXPORT(name, body, pops, pushes)                 \
+  extern template void VORNELIX_ANSI_CDECL AnsiExport<&body<AnsiFrame>>        \
+      VORNELIX_ANSI_EXPORT_SIGNATURE;
+VORNELIX_EXPORT_LIST(VORNELIX_DECLARE_ANSI_EXPORT)
+// NOLINTEND(bugprone-macro-parentheses)
+#undef VORNELIX_DECLARE_ANSI_EXPORT
 
 } // namespace vornelix::plugin

@@ -114,6 +114,8 @@ template <typename Frame> struct ExportBody {
   void (*run)(Frame &);
 };
 
+// A template's name cannot be parenthesised.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define VORNELIX_BODY_ROW(name, body, pops, pushes) {#name, &body<Frame>},
 template <typename Frame>
 inline constexpr ExportBody<Frame> kExportBodies[kExportCount] = {

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Checks the built plug-in's PE headers: the machine type, exactly the
-# exports of src/plugin/export_list.h under their plain names, imports from system DLLs only (no
+# exports of src/plugin/export_list.h under their plain names, an empty
+# list of static constructors, imports from system DLLs only (no
 # compiler run time to ship beside it), the version resource, and at most
 # MAX_BYTES bytes (and MAX_XZ_BYTES after xz -9e, which is about what it
 # adds to every installer), when given.
@@ -36,6 +37,40 @@ printf '%s\n' "$headers" | grep -q 'Resource Directory' &&
   LC_ALL=C grep -aqP 'V\x00S\x00_\x00V\x00E\x00R\x00S\x00I\x00O\x00N\x00_\x00I\x00N\x00F\x00O\x00' "$dll" ||
   fail "no version resource"
 
+# No static constructors: the entry point runs none. The linker brackets
+# the image's list of them with a word of all bits set and a null word,
+# the list of destructors right after it the same way; every such pair of
+# lists in the file must be empty, and there must be one.
+case "$format" in pei-x86-64) word=8 ;; *) word=4 ;; esac
+constructors="$(python3 - "$dll" "$word" <<'PY'
+import sys
+data, size = open(sys.argv[1], 'rb').read(), int(sys.argv[2])
+ones, zero = b'\xff' * size, b'\0' * size
+def words_until_zero(at):
+    entries = []
+    while data[at:at + size] not in (zero, ones, b'') and len(entries) < 256:
+        entries.append(data[at:at + size])
+        at += size
+    return entries, at if data[at:at + size] == zero else None
+found = []
+for at in range(0, len(data) - 4 * size, size):
+    if data[at:at + size] != ones:
+        continue
+    constructors, end = words_until_zero(at + size)
+    if end is None or data[end + size:end + 2 * size] != ones:
+        continue
+    destructors, last = words_until_zero(end + 2 * size)
+    if last is not None:
+        found.append(len(constructors) + len(destructors))
+print(' '.join(map(str, found)))
+PY
+)"
+if [ -z "$constructors" ]; then
+  fail "no list of static constructors found"
+elif [ -n "$(printf '%s' "$constructors" | tr -d ' 0')" ]; then
+  fail "static constructors or destructors in the image (entries of each pair of lists: $constructors)"
+fi
+
 if [ -n "$max_bytes" ]; then
   bytes=$(stat -c %s "$dll")
   [ "$bytes" -le "$max_bytes" ] || fail "$bytes bytes, more than $max_bytes"
@@ -45,5 +80,5 @@ if [ -n "$max_xz_bytes" ]; then
   [ "$packed" -le "$max_xz_bytes" ] || fail "$packed bytes after xz -9e, more than $max_xz_bytes"
 fi
 
-[ $status -eq 0 ] && echo "ok   $(basename "$dll"): $format, the listed exports, system imports only${max_bytes:+, within $max_bytes bytes}"
+[ $status -eq 0 ] && echo "ok   $(basename "$dll"): $format, the listed exports, no static constructors, system imports only${max_bytes:+, within $max_bytes bytes}"
 exit $status

@@ -16,7 +16,7 @@
 #include "common/wipe.h"
 #include "crypto/aes.h"
 #include "crypto/base64.h"
-#include "platform/host/cp936_table.h"
+#include "platform/platform.h"
 #include "secret.h"
 
 namespace vornelix::cli {
@@ -41,22 +41,23 @@ struct Tables {
   // The unit of each byte that is no lead byte, 0 where the strict
   // converter refuses it (NUL included); lead bytes 0.
   char16_t single[0x100];
+  // Whether each byte opens a two-byte code.
+  bool lead[0x100];
 
-  Tables() : code(), pair(), single() {
+  Tables() : code(), pair(), single(), lead() {
     for (unsigned byte = 0; byte < 0x100; ++byte) {
+      lead[byte] = platform::IsCp936LeadByte(static_cast<uint8_t>(byte));
       const char16_t unit =
-          platform::cp936::DecodeSingle(static_cast<uint8_t>(byte));
-      if (!platform::cp936::IsLead(static_cast<uint8_t>(byte)) &&
-          SingleReads(unit) && !IsSurrogate(unit)) {
+          platform::Cp936UnitOfByte(static_cast<uint8_t>(byte));
+      if (!lead[byte] && SingleReads(unit) && !IsSurrogate(unit)) {
         single[byte] = unit;
       }
     }
-    for (unsigned lead = platform::cp936::kFirstLead;
-         lead <= platform::cp936::kLastLead; ++lead) {
-      for (unsigned trail = 0; trail < 0x100; ++trail) {
-        const char16_t unit = platform::cp936::DecodeDouble(
-            static_cast<uint8_t>(lead), static_cast<uint8_t>(trail));
-        pair[lead << 8 | trail] = IsSurrogate(unit) ? 0 : unit;
+    for (unsigned first = 0; first < 0x100; ++first) {
+      for (unsigned trail = 0; lead[first] && trail < 0x100; ++trail) {
+        const char16_t unit = platform::Cp936UnitOfPair(
+            static_cast<uint8_t>(first), static_cast<uint8_t>(trail));
+        pair[first << 8 | trail] = IsSurrogate(unit) ? 0 : unit;
       }
     }
     for (unsigned unit = 1; unit < 0x10000; ++unit) {
@@ -64,7 +65,7 @@ struct Tables {
         continue;
       }
       const uint16_t found =
-          platform::cp936::Encode(static_cast<char16_t>(unit));
+          platform::Cp936CodeOfUnit(static_cast<char16_t>(unit));
       const char16_t back = found == 0      ? 0
                             : found < 0x100 ? single[found]
                                             : pair[found];
@@ -199,7 +200,7 @@ size_t GbkToUtf8(const uint8_t *bytes, size_t count, bool more,
       }
       const uint8_t byte = bytes[i];
       uint32_t unit;
-      if (platform::cp936::IsLead(byte)) {
+      if (tables.lead[byte]) {
         // A code cut at the piece's end is finished here; one cut at the
         // end of what there is waits for its trail byte, or is refused.
         if (i + 1 == count) {
