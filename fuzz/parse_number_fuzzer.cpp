@@ -13,6 +13,7 @@
 //   pops exactly that node, and reads 0 from an empty stack.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "common/basic_string.h"
 #include "fuzz_input.h"
@@ -89,7 +90,11 @@ StackNode *NewNode(const char16_t *text) {
   auto *node = static_cast<StackNode *>(vornelix::platform::AllocateNode(
       vornelix::plugin::kNodeTextOffset + kStringSize * sizeof(char16_t)));
   VX_FUZZ_CHECK(node != nullptr, "no node");
-  vornelix::platform::CopyBounded(node->text, text, kStringSize);
+  // Zero-filled, so the text's first string-size - 1 units stay terminated.
+  const size_t length = WideString::LengthOf(text);
+  std::memcpy(node->text, text,
+              (length < kStringSize ? length : kStringSize - 1) *
+                  sizeof(char16_t));
   return node;
 }
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "callers/exports_by_name.h"
+#include "callers/installer_stack.h"
 #include "plugin/exports.h"
-#include "plugin/installer_stack.h"
 #include "support/call_cases.h"
 
 namespace vornelix::bench {

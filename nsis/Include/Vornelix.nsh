@@ -17,8 +17,9 @@
 ; Works in Unicode installers ("Unicode true": x86-unicode, amd64-unicode)
 ; and in ANSI ones ("Unicode false": x86-ansi). In an ANSI installer every
 ; string is bytes of the machine's ANSI code page: indices and lengths count
-; bytes, as StrLen and StrCpy do there, and a result that the code page
-; cannot hold exactly is "" (see the documentation's ANSI section).
+; bytes, as StrLen and StrCpy do there; bytes that are not text of the code
+; page give "" (and are refused as a key), and so does a result that the
+; code page cannot hold exactly (see the documentation's ANSI section).
 
 !ifndef VORNELIX_NSH
 !define VORNELIX_NSH
@@ -91,7 +92,8 @@
 
 ; ${Vornelix_AES_ECB_128_Encrypt} OUT TEXT KEY
 ; OUT = the Base64 cipher text of TEXT under KEY (1 to 16 bytes in code page
-; 936), or "" for a longer key. An empty KEY gives TEXT back unencrypted.
+; 936), or "" for a longer key, and for a KEY or a TEXT with a character
+; code page 936 cannot hold. An empty KEY gives TEXT back unencrypted.
 !macro Vornelix_AES_ECB_128_Encrypt_ OUT TEXT KEY
   ClearErrors
   Push `${KEY}`

@@ -36,6 +36,16 @@ enum class Error : uint8_t {
   // Windows, whose functions do not say.
   kNoRoom,
 
+  // --- The machine's ANSI code page (platform::AnsiToWideStrict)
+  // Bytes that are not text of the code page: the system refuses them as a
+  // whole. Position: the offset where the reading failed on the host; 0 on
+  // Windows, whose functions do not say.
+  kNotAnsiText,
+  // A character the code page cannot hold as itself (platform::
+  // WideToAnsiExact): only its default character or a best-fit substitute.
+  // Position: its index on the host; 0 on Windows.
+  kNoAnsiForm,
+
   // --- Base64 in the strict form the encryption writes (crypto::Base64Decode
   // and crypto::DecryptEcbBase64): alphabet characters, then at most two "="
   // at the very end, 4k characters in all. Checked in this order; the first

@@ -113,6 +113,14 @@ ByteString AnsiToUtf8(const ByteString &bytes) {
       .value;
 }
 
+Result<WideString> AnsiToText(const ByteString &bytes) {
+  return Convert<char16_t>(bytes, &platform::AnsiToWideStrict, kUnitsPerByte);
+}
+
+Result<ByteString> TextToAnsi(const WideString &text) {
+  return Convert<uint8_t>(text, &platform::WideToAnsiExact, kAnsiPerUnit);
+}
+
 ByteString Utf8ToAnsi(const ByteString &bytes) {
   const Result<WideString> wide = Convert<char16_t>(
       bytes, Replacing<uint8_t, char16_t>{&platform::Utf8ToWide},

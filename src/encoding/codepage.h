@@ -29,4 +29,14 @@ Result<WideString> GbkToWide(const ByteString &bytes);
 ByteString AnsiToUtf8(const ByteString &bytes);
 ByteString Utf8ToAnsi(const ByteString &bytes);
 
+// The strings of an installer built without Unicode, between the machine's
+// ANSI code page and UTF-16, each way exactly or not at all: bytes that are
+// not text of the code page are refused (kNotAnsiText), and so is a text
+// the code page cannot hold as itself, with neither its default character
+// nor a best-fit substitute (kNoAnsiForm); besides kTooLarge and
+// kOutOfMemory. The value is then empty. The host build's ANSI code page is
+// 936.
+Result<WideString> AnsiToText(const ByteString &bytes);
+Result<ByteString> TextToAnsi(const WideString &text);
+
 } // namespace vornelix::encoding

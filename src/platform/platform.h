@@ -22,10 +22,6 @@ void *AllocateNode(size_t bytes);
 // Releases memory from AllocateNode or from the installer; null is ignored.
 void FreeNode(void *node);
 
-// Copies at most bound - 1 units of the NUL-terminated `source` into
-// `destination` and always terminates it (lstrcpynW). bound must be >= 1.
-void CopyBounded(char16_t *destination, const char16_t *source, int32_t bound);
-
 // Units a decimal number can take, sign and terminator included.
 constexpr size_t kDecimalBufferUnits = 30;
 // Writes `value` as "%d" decimal text (wsprintfW) into `out`, terminated;
@@ -69,11 +65,32 @@ int32_t Utf8ToWide(const uint8_t *bytes, int32_t count, char16_t *out,
 int32_t WideToUtf8(const char16_t *text, int32_t count, uint8_t *out,
                    int32_t capacity);
 
-// Whether `byte` opens a two-byte character of the machine's ANSI code page
-// (IsDBCSLeadByte); the host build answers for code page 936 (0x81-0xFE).
-// A lead byte and the byte after it, whatever that is, make one character,
-// as the system's own character stepping has it.
-bool IsAnsiLeadByte(uint8_t byte);
+// The machine's ANSI code page to UTF-16, strictly (MB_ERR_INVALID_CHARS):
+// bytes that are not text there fail the whole text (under code page 936 a
+// lead byte without a trail byte or before one that cannot follow it, or
+// an undefined code; under UTF-8 any invalid sequence). Error: kNotAnsiText,
+// or kNoRoom when the result does not fit; the value is then -1. The host
+// build reads code page 936 here, as for AnsiToWide.
+Result<int32_t> AnsiToWideStrict(const uint8_t *bytes, int32_t count,
+                                 char16_t *out, int32_t capacity);
+
+// UTF-16 to the machine's ANSI code page, exactly: a unit the code page
+// cannot hold as itself (one that would need the default character or a
+// best-fit substitute; under UTF-8 a lone surrogate) fails the whole text.
+// Error: kNoAnsiForm, or kNoRoom when the result does not fit; the value is
+// then -1. The host build writes code page 936 here, as for WideToAnsi.
+Result<int32_t> WideToAnsiExact(const char16_t *text, int32_t count,
+                                uint8_t *out, int32_t capacity);
+
+// How many bytes the character of the machine's ANSI code page that starts
+// at bytes[0] takes, of the `available` (>= 1) bytes from there on: 1 to 4,
+// never more than `available`. A character is what the system's own
+// decoding takes as one: in a double-byte code page a lead byte
+// (IsDBCSLeadByte) and the byte after it, whatever that is; in UTF-8 (code
+// page 65001) a whole sequence, or the longest start of one that no byte
+// continues (platform/utf8_character.h); one byte otherwise. The host build
+// answers for code page 936.
+size_t AnsiCharacterSize(const uint8_t *bytes, size_t available);
 
 #if !defined(_WIN32)
 // --- Code page 936 a character at a time (host build only) ------------------

@@ -1,20 +1,21 @@
 // The call frame of the ANSI plug-in, for installers built without Unicode:
-// every string on their stack is a NUL-terminated string of bytes in the
-// machine's ANSI code page, and the string size counts bytes. The five
-// arguments, the error flag and the rules for missing arguments are those
-// of the Unicode frame (plugin/frame.h).
+// the frame of plugin/frame.h over the machine's ANSI code page. Every
+// string on their stack is a NUL-terminated string of bytes in that code
+// page, and the string size counts bytes; a node is a link followed by
+// `string size` bytes of text. The five arguments, the error flag, the
+// rules for missing arguments and for secrets are those of the Unicode
+// frame.
 //
-// A node is a link followed by `string size` bytes of text; nodes of our
-// own are sizeof(AnsiStackNode) + string size bytes, zero-filled, from the
-// installer's allocator, and every popped node is freed by us, what was
-// read of it cleared first, as is the work buffer.
-//
-// Every string popped or pushed is cut to string size - 1 bytes, and one
-// byte shorter where the cut would split a two-byte character of the ANSI
-// code page: the lead byte goes too. Texts cross into the exports as UTF-16
-// (the code page's reading, with the system's replacements) and come back
-// only when the code page can hold them exactly; a result it cannot hold,
-// one that would need the default character or a best-fit substitute, is
+// Every string popped or pushed is cut to string size - 1 bytes, and
+// shorter where the cut would split a character of the ANSI code page (a
+// two-byte character of a double-byte code page, a sequence of up to four
+// bytes under UTF-8): the character goes whole. Texts cross into the
+// exports as UTF-16, read strictly: bytes that are not text of the code
+// page (a stray lead byte, an undefined code, invalid UTF-8) read as "" and
+// mark the argument lost, so that the text exports give "" and a key of
+// such bytes is refused rather than read as no key. Results come back only
+// when the code page can hold them exactly; a result it cannot hold, one
+// that would need the default character or a best-fit substitute, is
 // pushed as "". The searches take the bytes themselves (NativeString).
 #pragma once
 
@@ -22,68 +23,48 @@
 #include <cstdint>
 
 #include "common/basic_string.h"
+#include "encoding/codepage.h"
 #include "plugin/frame.h"
 
 namespace vornelix::plugin {
 
-struct AnsiStackNode {
-  AnsiStackNode *next;
-  char text[1]; // really string-size bytes; the installer sizes it
-};
+using AnsiStackNode = BasicStackNode<char>;
 
 constexpr size_t kAnsiNodeTextOffset = offsetof(AnsiStackNode, text);
 
 // How many of the `available` bytes of `text` (which holds no NUL among
 // them) fit in `limit` bytes without splitting a character of the ANSI
-// code page: at most `limit`, one less where byte `limit` - 1 is a lead
-// byte whose second byte is cut off.
+// code page (platform::AnsiCharacterSize, stepping from the first byte):
+// at most `limit`, less where a character runs past it.
 size_t AnsiCutLength(const uint8_t *text, size_t available, size_t limit);
 
-class AnsiFrame {
-public:
-  using NativeString = ByteString;
-
-  AnsiFrame(int32_t string_size, AnsiStackNode **stack_top,
-            ExtraParameters *extra);
-  ~AnsiFrame();
-  AnsiFrame(const AnsiFrame &) = delete;
-  AnsiFrame &operator=(const AnsiFrame &) = delete;
-
-  // False when the work buffer could not be had: the error flag is raised,
-  // and the export must neither pop nor push.
-  bool ok() const { return work_ != nullptr; }
-
-  // The top string read as text of the ANSI code page ("" when missing).
-  WideString PopText();
-  // The top string's bytes ("" when missing).
-  ByteString PopNative();
-  // The top string's first 127 bytes as a number; 0 when missing.
-  int32_t PopNumber();
-  // The text in the ANSI code page, or "" where the code page cannot hold
-  // it exactly.
-  void PushText(const WideString &text);
-  void PushNative(const ByteString &bytes);
-  void PushNumber(int32_t value);
-
-  // As CallFrame::short_of_memory: an argument's copy or reading could not
-  // be allocated.
-  bool short_of_memory() const { return short_of_memory_; }
-
-  // As CallFrame::KeepSecret: the nodes and the buffers that held a secret
-  // are cleared before they are freed.
-  void KeepSecret() { secret_ = true; }
-
-private:
-  // Pops into the zeroed work buffer, at most bound - 1 bytes.
-  ByteString PopBounded(int32_t bound);
-  void PushBytes(const uint8_t *bytes, size_t count);
-
-  int32_t string_size_ = 0;
-  AnsiStackNode **stack_top_ = nullptr;
-  uint8_t *work_ = nullptr;
-  size_t held_ = 0; // bytes of the last text popped into work_
-  bool short_of_memory_ = false;
-  bool secret_ = false;
+// The ANSI plug-in's strings: bytes of the ANSI code page, cut by its
+// characters, crossing through encoding::AnsiToText and TextToAnsi.
+struct AnsiStrings {
+  using Unit = uint8_t;
+  using NodeUnit = char;
+  // One byte past the cut tells whether it would split a character.
+  static constexpr size_t kLookAhead = 1;
+  // A node holds string-size bytes, so a number is read from no more.
+  static constexpr bool kNumberWithinStringSize = true;
+  static size_t CutLength(const Unit *text, size_t available, size_t limit) {
+    return AnsiCutLength(text, available, limit);
+  }
+  // Bytes that are not text are no empty text: a key of them must not pass
+  // the data through as no key would.
+  static WideString ToText(ByteString &&bytes, bool *lost) {
+    Result<WideString> text = encoding::AnsiToText(bytes);
+    if (!text.ok()) {
+      *lost = true;
+    }
+    return static_cast<WideString &&>(text.value);
+  }
+  static ByteString FromText(const WideString &text) {
+    return static_cast<ByteString &&>(encoding::TextToAnsi(text).value);
+  }
 };
+
+using AnsiFrame = BasicFrame<AnsiStrings>;
+extern template class BasicFrame<AnsiStrings>;
 
 } // namespace vornelix::plugin

@@ -8,16 +8,18 @@
 //   void PushText(const WideString &);  the result, from UTF-16 text
 //   void PushNative(const NativeString &);
 //   void PushNumber(int32_t);           the result as decimal text
-//   bool short_of_memory() const;       an argument was lost to memory
+//   bool lost_argument() const;         an argument could not be read: lost
+//                                       to memory, or (ANSI) bytes that
+//                                       are not text of the code page
 //   void KeepSecret();                  what is popped from here on is a
 //                                       secret: clear its buffers after use
 //   using NativeString = ...;           WideString or ByteString
 //
-// Out of memory, each export pushes its failure result: "" from the five
-// text exports and substr, -1 from the two finds. An argument lost to
-// memory would otherwise be read as a missing one, and a missing key
-// passes the text through unencrypted. (The text exports need no check of
-// their own: "" in gives "" out, and their work gives "" when it runs out.)
+// With an argument lost, each export pushes its failure result: "" from
+// the five text exports and substr, -1 from the two finds. A lost argument
+// would otherwise be read as a missing one, and a missing key passes the
+// text through unencrypted. (The text exports need no check of their own:
+// "" in gives "" out, and their work gives "" when it runs out.)
 // The frame's own rules stand beside this: no work buffer raises the error
 // flag, and a result whose node cannot be had is dropped.
 //
@@ -64,8 +66,7 @@ template <typename Frame>
   frame.KeepSecret();
   const WideString text = frame.PopText();
   const WideString key = frame.PopText();
-  frame.PushText(frame.short_of_memory() ? WideString()
-                                         : EncryptText(text, key));
+  frame.PushText(frame.lost_argument() ? WideString() : EncryptText(text, key));
 }
 
 template <typename Frame>
@@ -73,8 +74,8 @@ template <typename Frame>
   frame.KeepSecret();
   const WideString base64 = frame.PopText();
   const WideString key = frame.PopText();
-  frame.PushText(frame.short_of_memory() ? WideString()
-                                         : DecryptText(base64, key));
+  frame.PushText(frame.lost_argument() ? WideString()
+                                       : DecryptText(base64, key));
 }
 
 template <typename Frame>
@@ -82,7 +83,7 @@ template <typename Frame>
   const typename Frame::NativeString haystack = frame.PopNative();
   const typename Frame::NativeString needle = frame.PopNative();
   const int32_t start = frame.PopNumber();
-  frame.PushNumber(frame.short_of_memory()
+  frame.PushNumber(frame.lost_argument()
                        ? search::kNotFound
                        : search::FindFrom(haystack, needle, start));
 }
@@ -92,7 +93,7 @@ template <typename Frame>
   const typename Frame::NativeString haystack = frame.PopNative();
   const typename Frame::NativeString needle = frame.PopNative();
   const int32_t start = frame.PopNumber();
-  frame.PushNumber(frame.short_of_memory()
+  frame.PushNumber(frame.lost_argument()
                        ? search::kNotFound
                        : search::FindLastFrom(haystack, needle, start));
 }
@@ -102,7 +103,7 @@ template <typename Frame>
   const typename Frame::NativeString text = frame.PopNative();
   const int32_t start = frame.PopNumber();
   const int32_t length = frame.PopNumber();
-  frame.PushNative(frame.short_of_memory()
+  frame.PushNative(frame.lost_argument()
                        ? typename Frame::NativeString()
                        : search::Substring(text, start, length));
 }

@@ -17,15 +17,15 @@ WideString RunWithKey(const WideString &data, const WideString &key,
                       Transform transform) {
   const Result<ByteString> data_bytes = encoding::WideToGbk(data);
   const Result<ByteString> key_bytes = encoding::WideToGbk(key);
-  // Bytes lost to memory are not bytes the text lacks: an empty data would
-  // be encrypted, an empty key would pass the text through in clear.
-  if (data_bytes.error == Error::kOutOfMemory ||
-      key_bytes.error == Error::kOutOfMemory) {
+  // A key or a data that has no bytes for a reason (no code page 936 form,
+  // no memory) is refused like a key that is too long. Taken as no key, the
+  // key would pass the data through in the clear; taken as the empty text,
+  // the data would be lost under a cipher text that looks real.
+  if (!data_bytes.ok() || !key_bytes.ok()) {
     return WideString();
   }
-  // No key bytes (an empty or missing key, or one that has no code page 936
-  // form): the data goes back as it came, after its trip through the code
-  // page, untouched by the cipher.
+  // An empty or missing key: the data goes back as it came, after its trip
+  // through the code page, untouched by the cipher.
   if (key_bytes.value.empty()) {
     return encoding::GbkToWide(data_bytes.value).value;
   }

@@ -22,9 +22,10 @@ WideString TextOfUtf8Carrier(const WideString &carrier);
 WideString PercentEncodeText(const WideString &text);
 
 // AES_ECB_128_Encrypt and AES_ECB_128_Decrypt. The key limit of 16 counts
-// code page 936 bytes (two per Chinese character), not UTF-16 units. A key
-// with no bytes (empty, missing, or without a code page 936 form) passes
-// the text through the code page untouched by the cipher.
+// code page 936 bytes (two per Chinese character), not UTF-16 units. An
+// empty (or missing) key passes the text through the code page untouched
+// by the cipher. A key or a text that has no code page 936 form gives "",
+// as a key of more than 16 bytes does.
 WideString EncryptText(const WideString &text, const WideString &key);
 WideString DecryptText(const WideString &base64, const WideString &key);
 

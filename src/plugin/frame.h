@@ -22,10 +22,13 @@
 
 namespace vornelix::plugin {
 
-struct StackNode {
-  StackNode *next;
-  char16_t text[1]; // really string-size units; the installer sizes it
+// One entry of the installer's stack: a link, then string-size units of
+// NUL-terminated text (char16_t in a Unicode installer, char in an ANSI one).
+template <typename Unit> struct BasicStackNode {
+  BasicStackNode *next;
+  Unit text[1]; // really string-size units; the installer sizes it
 };
+using StackNode = BasicStackNode<char16_t>;
 
 // Byte offset of the text in a node: the link is pointer-sized.
 constexpr size_t kNodeTextOffset = offsetof(StackNode, text);
@@ -45,59 +48,122 @@ struct ExtraParameters {
 // Units a number argument is read from, its terminator included.
 constexpr int32_t kNumberBufferUnits = 128;
 
-// Reads one number from the start of `text` (decimal with an optional "-",
-// "0x" hexadecimal, "0" octal), wrapping on 32 bits. Anything else is 0.
-int32_t ParseNumber(const char16_t *text);
+// Reads one number from the start of the NUL-terminated `text` (decimal
+// with an optional "-", "0x" hexadecimal, "0" octal), wrapping on 32 bits.
+// Anything else is 0. The units are UTF-16 (char16_t) or the bytes of an
+// ANSI installer (uint8_t): digits, "-" and "x" are ASCII in every ANSI
+// code page, and no other byte reads as one of them.
+template <typename Unit> int32_t ParseNumber(const Unit *text);
+extern template int32_t ParseNumber(const char16_t *text);
+extern template int32_t ParseNumber(const uint8_t *text);
 
-// One export's frame: records the call's state and owns its work buffer.
-// The export bodies (plugin/export_bodies.h) use only the members below
-// from ok() on, so another frame with the same members runs them too.
-class CallFrame {
+// One export's frame, once for both plug-ins: records the call's state,
+// owns its work buffer, pops and pushes; its mechanics (the node layout,
+// the cut, the error flag, missing arguments, running short of memory,
+// keeping secrets) are the same whatever the unit of the strings. What
+// differs is a small Policy:
+//
+//   using Unit = ...;       the unit of the strings (char16_t, or uint8_t
+//                           for the bytes of an ANSI installer)
+//   using NodeUnit = ...;   the same as the installer's node spells it
+//   static constexpr size_t kLookAhead;
+//                           units past the cut a pop looks at, to tell a
+//                           character the cut would split
+//   static constexpr bool kNumberWithinStringSize;
+//                           whether a number is read from at most string
+//                           size - 1 units, not from 127 whatever the size
+//   static size_t CutLength(const Unit *text, size_t available, size_t limit);
+//                           how many of `available` units (no NUL among
+//                           them) a cut to `limit` keeps
+//   static WideString ToText(BasicString<Unit> &&units, bool *lost);
+//                           a popped string as UTF-16 text; *lost when it
+//                           cannot be read as text
+//   static ... FromText(const WideString &text);
+//                           the result in the frame's own units, or ""
+//
+// The export bodies (plugin/export_bodies.h) use only the public members
+// from ok() on. Calls must not overlap: the string size and stack-top cell
+// of the current call are recorded process-wide, one pair per policy.
+template <typename Policy> class BasicFrame {
 public:
+  using Unit = typename Policy::Unit;
+  using Node = BasicStackNode<typename Policy::NodeUnit>;
   // The frame's own string type, in which the searches work.
-  using NativeString = WideString;
+  using NativeString = BasicString<Unit>;
 
-  CallFrame(int32_t string_size, StackNode **stack_top, ExtraParameters *extra);
-  ~CallFrame();
-  CallFrame(const CallFrame &) = delete;
-  CallFrame &operator=(const CallFrame &) = delete;
+  BasicFrame(int32_t string_size, Node **stack_top, ExtraParameters *extra);
+  ~BasicFrame();
+  BasicFrame(const BasicFrame &) = delete;
+  BasicFrame &operator=(const BasicFrame &) = delete;
 
   // False when the work buffer could not be had: the error flag is raised,
   // and the export must neither pop nor push.
   bool ok() const { return work_ != nullptr; }
 
   // Pops a string argument through the zeroed work buffer, cut to string
-  // size - 1 units; a missing one is the empty string, never the previous
-  // argument. One whose copy cannot be allocated is empty too, and marks
-  // the frame short of memory.
+  // size - 1 units without splitting a character of the policy's; a
+  // missing one is the empty string, never the previous argument. One
+  // whose copy cannot be allocated is empty too, and marks the argument
+  // lost.
+  NativeString PopNative();
+  // The same read as UTF-16 text; one that cannot be read marks the
+  // argument lost too.
   WideString PopText();
-  // The same string in the frame's own units: here they are UTF-16 already.
-  NativeString PopNative() { return PopText(); }
   // Pops a number argument and parses its first 127 units; 0 when the stack
   // has nothing to pop.
   int32_t PopNumber();
 
-  // Pushes a copy cut to string size - 1 units. Nothing happens with no
-  // stack, or when the node cannot be allocated.
+  // Pushes a copy cut like a pop. Nothing happens with no stack, or when
+  // the node cannot be allocated.
+  void PushNative(const NativeString &text) { Push(text.data(), text.size()); }
+  // The text in the frame's own units, or "" where they cannot hold it.
   void PushText(const WideString &text);
-  void PushNative(const NativeString &text) { PushText(text); }
   // Pushes the decimal text of `value` ("-1" for the index not found).
   void PushNumber(int32_t value);
 
-  // Whether an argument was lost because its copy could not be allocated:
-  // the body then pushes its failure result rather than work on "".
-  bool short_of_memory() const { return short_of_memory_; }
+  // Whether an argument was lost: its copy could not be allocated, or it
+  // cannot be read as text. The body then pushes its failure result
+  // rather than work on "".
+  bool lost_argument() const { return lost_argument_; }
 
   // From here on the texts are secrets (a key, a plaintext): the nodes they
   // came in and the work buffer are cleared before they are freed.
   void KeepSecret() { secret_ = true; }
 
 private:
-  char16_t *work_ = nullptr;
-  int32_t units_ = 0;
+  // Moves the top string into `buffer` (zeroed, `bound` units), at most
+  // bound - 1 units of it, and frees its node; gives the units kept.
+  size_t PopInto(Unit *buffer, int32_t bound);
+  void Push(const Unit *units, size_t count);
+
+  static inline int32_t string_size_ = 0;
+  static inline Node **stack_top_ = nullptr;
+
+  Unit *work_ = nullptr;
   size_t held_ = 0; // units of the last text popped into work_
-  bool short_of_memory_ = false;
+  bool lost_argument_ = false;
   bool secret_ = false;
 };
+
+// The Unicode plug-in's strings: UTF-16 as they are, cut by units as the
+// installer's lstrcpyn cuts them (a surrogate pair may be split), crossing
+// unchanged.
+struct UnicodeStrings {
+  using Unit = char16_t;
+  using NodeUnit = char16_t;
+  static constexpr size_t kLookAhead = 0;
+  static constexpr bool kNumberWithinStringSize = false;
+  static size_t CutLength(const Unit * /*text*/, size_t available,
+                          size_t limit) {
+    return available < limit ? available : limit;
+  }
+  static WideString ToText(WideString &&units, bool * /*lost*/) {
+    return static_cast<WideString &&>(units);
+  }
+  static const WideString &FromText(const WideString &text) { return text; }
+};
+
+using CallFrame = BasicFrame<UnicodeStrings>;
+extern template class BasicFrame<UnicodeStrings>;
 
 } // namespace vornelix::plugin

@@ -13,10 +13,10 @@ int32_t LengthOf(const ByteString &text) {
   return static_cast<int32_t>(text.size());
 }
 
-// The character start after the one at `i` (< length). The texts hold no
-// NUL, so a lead byte before the end always has its second byte.
+// The character start after the one at `i` (< length).
 int32_t NextStart(const uint8_t *bytes, int32_t length, int32_t i) {
-  return i + 1 < length && platform::IsAnsiLeadByte(bytes[i]) ? i + 2 : i + 1;
+  return i + static_cast<int32_t>(platform::AnsiCharacterSize(
+                 bytes + i, static_cast<size_t>(length - i)));
 }
 
 bool MatchesAt(const ByteString &haystack, const ByteString &needle,
@@ -63,19 +63,6 @@ int32_t FindLastFrom(const ByteString &haystack, const ByteString &needle,
     }
   }
   return found;
-}
-
-ByteString Substring(const ByteString &text, int32_t start, int32_t length) {
-  const int32_t h = LengthOf(text);
-  if (start < 0) {
-    start = 0;
-  }
-  if (start >= h) {
-    return ByteString();
-  }
-  const int32_t rest = h - start;
-  const int32_t count = length <= 0 || length > rest ? rest : length;
-  return ByteString(text.data() + start, static_cast<size_t>(count));
 }
 
 } // namespace vornelix::search

@@ -148,18 +148,4 @@ int32_t FindLastFrom(const WideString &haystack, const WideString &needle,
   return kNotFound;
 }
 
-WideString Substring(const WideString &text, int32_t start, int32_t length) {
-  const int32_t h = LengthOf(text);
-  if (start < 0) {
-    start = 0;
-  }
-  // A start beyond the end has no piece to give; "" like a start at the end.
-  if (start >= h) {
-    return WideString();
-  }
-  const int32_t rest = h - start;
-  const int32_t count = length <= 0 || length > rest ? rest : length;
-  return WideString(text.data() + start, static_cast<size_t>(count));
-}
-
 } // namespace vornelix::search

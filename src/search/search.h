@@ -1,13 +1,14 @@
-// Index-based work on UTF-16 strings, the work of FindCharPos, rFindCharPos
-// and substr: indices and lengths count code units from 0, texts compare
-// unit by unit with no folding of any kind. The exports call these by the
-// frame's own string type, so a frame of another unit type finds overloads
-// of the same names.
+// Index-based work on UTF-16 strings, the work of FindCharPos and
+// rFindCharPos (substr's is search/substring.h): indices and lengths count
+// code units from 0, texts compare unit by unit with no folding of any
+// kind. The exports call these by the frame's own string type, so a frame
+// of another unit type finds overloads of the same names.
 #pragma once
 
 #include <cstdint>
 
 #include "common/basic_string.h"
+#include "search/substring.h"
 
 namespace vornelix::search {
 
@@ -20,8 +21,5 @@ int32_t FindFrom(const WideString &haystack, const WideString &needle,
 // `start`; a start of 0 or less searches from the end.
 int32_t FindLastFrom(const WideString &haystack, const WideString &needle,
                      int32_t start);
-// At most `length` units of `text` from `start` (negative: 0). A length of 0
-// or less takes the rest; a start beyond the end gives "".
-WideString Substring(const WideString &text, int32_t start, int32_t length);
 
 } // namespace vornelix::search

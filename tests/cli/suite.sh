@@ -145,6 +145,9 @@ expect "empty key" 1 "-" "the key is empty" -- "$tool" encrypt --key-file kempty
 expect "empty VORNELIX_KEY" 1 "-" "the key is empty" -- env VORNELIX_KEY= "$tool" encrypt plain.txt
 expect "key without a code page 936 form" 1 "-" "line 1, column 2 (byte 1)" -- \
   "$tool" encrypt --key-file kemoji.txt plain.txt
+# Refused by the plug-in too, not taken for no key: the message says so.
+expect "such a key: what the plug-in does" 1 "-" "the plug-in refuses it with an empty result" -- \
+  "$tool" decrypt --key-file kemoji.txt plain.txt
 expect "missing key file" 1 "-" "cannot read nokey.txt: No such file or directory" -- \
   "$tool" encrypt --key-file nokey.txt plain.txt
 
@@ -153,6 +156,8 @@ printf 'ok\nab\xf0\x9f\x98\x80c' >emoji.txt
 printf 'ab\xe4\xb8' >cut.txt
 printf 'a\0b' >with-nul.txt # not nul.txt: Windows takes that name for its null device
 expect "text without a code page 936 form" 1 "-" "U+1F600" -- \
+  "$tool" encrypt --key-file key.txt emoji.txt
+expect "such a text: what the plug-in does" 1 "-" "the plug-in refuses it with an empty result" -- \
   "$tool" encrypt --key-file key.txt emoji.txt
 expect "where that character stands" 1 "-" "line 2, column 3" -- "$tool" url-encode emoji.txt
 expect "text that is not UTF-8" 1 "-" "is not UTF-8 at line 1, column 3 (byte 2)" -- \

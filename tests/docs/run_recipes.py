@@ -12,7 +12,10 @@ against the vornelix tool, which runs the plug-in's own code:
 - the recipe's "decrypt" of the tool's cipher text prints the text and a
   newline;
 - the recipe's "decrypt" of an empty cipher text fails (exits non-zero)
-  rather than print a text that no cipher text gives.
+  rather than print a text that no cipher text gives;
+- a key or a text without a code page 936 form is refused (a non-zero
+  exit) by the recipe and the tool alike, as the plug-in refuses it with
+  "": never encrypted as no key or as the empty text.
 
 Also checks that the documents' worked example holds. Each recipe's
 interpreter must be installed; a missing one fails the run.
@@ -37,6 +40,14 @@ CASES = [
 ]
 
 WORKED_EXAMPLE = "vU0K9dxgUsvY7RDh0kUIRQ=="
+
+# (label, mode, key, text or cipher text): refused by every recipe and the tool.
+REFUSED = [
+    ("encrypt under a key with an emoji", "encrypt", "k\U0001F600", "secret"),
+    ("decrypt under a key with an emoji", "decrypt", "k\U0001F600", WORKED_EXAMPLE),
+    ("encrypt a text with an emoji", "encrypt", "key", "a\U0001F600"),
+    ("encrypt under a Hangul key", "encrypt", "\uAC00", "secret"),
+]
 
 
 def recipes(paths):
@@ -166,6 +177,25 @@ def main():
                     failed += 1
                     print("FAIL %s decrypt of the cipher text %r: exit 0, printed %s"
                           % (name, content, shown(run.stdout)))
+        for label, mode, key, data in REFUSED:
+            case = tempfile.mkdtemp(dir=work)
+            with open(os.path.join(case, "key.txt"), "w", encoding="utf-8", newline="") as f:
+                f.write(key + "\n")
+            data_file = "plain.txt" if mode == "encrypt" else "cipher.txt"
+            with open(os.path.join(case, data_file), "w", encoding="utf-8", newline="") as f:
+                f.write(data)
+            tool_run = subprocess.run([tool, mode, "--key-file", "key.txt", data_file],
+                                      cwd=case, capture_output=True)
+            for name, command in [("the tool", [tool, mode, "--key-file", "key.txt", data_file])] + \
+                    [(n, commands[n] + [mode]) for n in names]:
+                run = tool_run if name == "the tool" else \
+                    subprocess.run(command, cwd=case, env=env, capture_output=True)
+                if run.returncode != 0 and run.stdout == b"":
+                    passed += 1
+                else:
+                    failed += 1
+                    print("FAIL %s [%s]: exit %d, printed %s" % (
+                        name, label, run.returncode, shown(run.stdout)))
     print("interop recipes: %d passed, %d failed" % (passed, failed))
     return 0 if failed == 0 else 1
 

@@ -22,11 +22,12 @@ in which units and bytes agree, and are skipped as a whole otherwise.
 The code pages are read from wine's NLS files, the same tables the system
 conversions use, and applied as the system does: a character with no code,
 or one that maps to a best-fit substitute, is one the code page cannot hold.
+UTF-8 (65001) holds every character but a lone surrogate.
 Non-ASCII bytes are written into the derived script as hex and built into
 variables at run time (makensis itself would convert them through its own
 code page).
 
-  ansi_derive.py --codepage 936|1252 IN.nsi OUT.nsi
+  ansi_derive.py --codepage 936|1252|65001 IN.nsi OUT.nsi
 """
 
 import argparse
@@ -92,6 +93,49 @@ class CodePage:
             raw += bytes([code >> 8, code & 0xFF]) if code > 0xFF else bytes([code])
         return bytes(raw) if self.decode(bytes(raw)) == text else None
 
+    def char_size(self, raw, i):
+        return 2 if raw[i] in self.leads and i + 1 < len(raw) else 1
+
+    def cut(self, raw, limit):
+        """At most `limit` bytes of `raw`, without splitting a character,
+        characters stepped from the first byte as the plug-in steps them."""
+        i = 0
+        while i < len(raw):
+            step = self.char_size(raw, i)
+            if i + step > limit:
+                break
+            i += step
+        return raw[:i]
+
+
+class Utf8CodePage(CodePage):
+    """UTF-8 as the ANSI code page (65001): every character but a lone
+    surrogate, which the system would write as U+FFFD."""
+
+    def __init__(self):
+        self.dbcs = False
+        self.leads = set()
+
+    def decode(self, raw):
+        return raw.decode("utf-8", errors="replace")
+
+    def encode(self, text):
+        try:
+            return text.encode("utf-8")
+        except UnicodeEncodeError:
+            return None
+
+    def char_size(self, raw, i):
+        # The texts here are whole UTF-8, so a sequence's length is its
+        # lead byte's.
+        lead = raw[i]
+        size = 1 if lead < 0xC0 else 2 if lead < 0xE0 else 3 if lead < 0xF0 else 4
+        return min(size, len(raw) - i)
+
+
+def load_code_page(number):
+    return Utf8CodePage() if number == 65001 else CodePage(number)
+
 
 def parse_number(text):
     """The installer's reading of a number from the first 127 units."""
@@ -117,6 +161,18 @@ def parse_number(text):
             value = -value
     value &= 0xFFFFFFFF
     return value - 2 ** 32 if value >= 2 ** 31 else value
+
+
+def unit_length(text):
+    """The text's length in UTF-16 units, as the Unicode plug-in counts."""
+    return len(text.encode("utf-16-le", "surrogatepass")) // 2
+
+
+def unit_slice(text, start, end):
+    """UTF-16 units start to end of the text; a pair cut in two leaves a
+    lone surrogate, which no code page holds."""
+    units = text.encode("utf-16-le", "surrogatepass")
+    return units[2 * start:2 * end].decode("utf-16-le", "surrogatepass")
 
 
 class Skip(Exception):
@@ -146,7 +202,7 @@ def inner(token):
 
 class Deriver:
     def __init__(self, code_page):
-        self.cp = CodePage(code_page)
+        self.cp = load_code_page(code_page)
         self.code_page = code_page
         self.defines = {"VX_CODEPAGE": str(code_page)}
         self.vars = {}
@@ -227,14 +283,23 @@ class Deriver:
             return '"%s"' % text
         return self.emit_token('"%s"' % text.replace("$", "$$"))
 
+    def byte_length(self, text):
+        """The bytes `text` takes; Skip where an index falls inside a
+        surrogate pair, which has no byte offset."""
+        raw = self.cp.encode(text)
+        if raw is None:
+            raise Skip()
+        return len(raw)
+
     def index(self, text, i):
         """A unit index into `text` as a byte index."""
         if i <= 0:
             return i
-        if i > len(text):
-            mapped = len(self.cp.encode(text)) + i - len(text)
+        length = unit_length(text)
+        if i > length:
+            mapped = self.byte_length(text) + i - length
         else:
-            mapped = len(self.cp.encode(text[:i]))
+            mapped = self.byte_length(unit_slice(text, 0, i))
         if mapped > INT32_MAX:
             raise Skip()
         return mapped
@@ -267,14 +332,10 @@ class Deriver:
         raw = self.cp.encode(want)
         if raw is None:
             return '""'
-        if len(want) >= STRING_SIZE - 1 and not want.isascii():
+        if unit_length(want) >= STRING_SIZE - 1 and not want.isascii():
             raise Skip()  # the Unicode result may itself be cut
         if len(raw) > STRING_SIZE - 1:
-            cut = len(raw[:STRING_SIZE - 1].decode("latin-1"))
-            raw = raw[:STRING_SIZE - 1]
-            if len(self.cp.decode(raw)) and self.cp.encode(self.cp.decode(raw)) != raw:
-                raw = raw[:cut - 1]
-            return self.literal(self.cp.decode(raw))
+            return self.literal(self.cp.decode(self.cp.cut(raw, STRING_SIZE - 1)))
         return self.emit_token(token)
 
     def search(self, export, args, values, want):
@@ -293,9 +354,9 @@ class Deriver:
             if len(args) > 1:
                 args[1] = '"%d"' % self.index(text, start)
             if len(args) > 2 and length > 0:
-                s0 = min(max(start, 0), len(text))
-                end = min(s0 + length, len(text))
-                mapped = len(self.cp.encode(text[s0:end])) + (s0 + length - end)
+                s0 = min(max(start, 0), unit_length(text))
+                end = min(s0 + length, unit_length(text))
+                mapped = self.byte_length(unit_slice(text, s0, end)) + (s0 + length - end)
                 if mapped > INT32_MAX:
                     raise Skip()
                 args[2] = '"%d"' % mapped

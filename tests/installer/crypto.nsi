@@ -25,18 +25,25 @@ Section
   ${VxCall2} AES_ECB_128_Encrypt "encrypt under 9 Chinese" "abc" "${SEVEN_ZHONG}${ZHONG}${ZHONG}" ""
   ${VxCall2} AES_ECB_128_Encrypt "encrypt under 7 Chinese + 3 ascii" "abc" "${SEVEN_ZHONG}abc" ""
 
-  ; No key bytes: the data comes back after its trip through code page 936.
+  ; An empty or missing key: the data comes back after its trip through
+  ; code page 936.
   ${VxCall2} AES_ECB_128_Encrypt "encrypt, empty key" "plain ${ZHONG}" "" "plain ${ZHONG}"
   ${VxCall2} AES_ECB_128_Decrypt "decrypt, empty key" "XicFC1nIif7p+VMTclm/aw==" "" "XicFC1nIif7p+VMTclm/aw=="
-  ${VxCall2} AES_ECB_128_Encrypt "encrypt, key outside cp936" "plain" "${CLEF}" "plain"
   ${VxCall2} AES_ECB_128_Encrypt "encrypt outside cp936, empty key" "a${CLEF}" "" ""
   ${VxBare1} AES_ECB_128_Encrypt "encrypt, key missing" "plain" "plain"
   ${VxBare1} AES_ECB_128_Decrypt "decrypt, key missing" "XicFC1nIif7p+VMTclm/aw==" "XicFC1nIif7p+VMTclm/aw=="
   ${VxBare0} AES_ECB_128_Encrypt "encrypt on empty stack" ""
   ${VxBare0} AES_ECB_128_Decrypt "decrypt on empty stack" ""
 
-  ; Data without a code page 936 form encrypts as the empty text.
-  ${VxCall2} AES_ECB_128_Encrypt "encrypt text outside cp936" "a${CLEF}" "key" "xxdTD0HzIHV7SqG/rxHELg=="
+  ; A key or a text without a code page 936 form is refused, as a key of
+  ; more than 16 bytes is: never taken for no key (the text in the clear)
+  ; or for the empty text (a cipher text of nothing).
+  ${VxCall2} AES_ECB_128_Encrypt "encrypt, key outside cp936" "plain" "${CLEF}" ""
+  ${VxCall2} AES_ECB_128_Encrypt "encrypt, key with an emoji" "plain" "k${U+1F600}" ""
+  ${VxCall2} AES_ECB_128_Decrypt "decrypt, key outside cp936" "XicFC1nIif7p+VMTclm/aw==" "k${CLEF}" ""
+  ${VxCall2} AES_ECB_128_Encrypt "encrypt text outside cp936" "a${CLEF}" "key" ""
+  ${VxCall2} AES_ECB_128_Encrypt "encrypt text with an emoji" "a${U+1F600}" "key" ""
+  ${VxCall2} AES_ECB_128_Encrypt "encrypt, both outside cp936" "a${CLEF}" "${CLEF}" ""
 
   ; Texts that are no cipher text.
   ${VxCall2} AES_ECB_128_Decrypt "decrypt 23 characters" "XicFC1nIif7p+VMTclm/aw=" "key" ""

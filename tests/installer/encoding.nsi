@@ -24,13 +24,25 @@ Section
   ${VxCall1} GbkToUtf8 "gbk-to-utf8 zhong 1" "${ZHONG}1" ""
   ${VxCall1} Utf8ToGbk "utf8-to-gbk nihao carrier" "${NIHAO_CARRIER}" "${NIHAO}"
   ${VxCall1} Utf8ToGbk "utf8-to-gbk A zhong B carrier" "A${U+6D93}${U+747D}" "A${ZHONG}B"
-!else
+!endif
+!if ${VX_CODEPAGE} == 1252
   ; 1252: the GBK bytes are read as Latin text before going to UTF-8.
   ${VxCall1} GbkToUtf8 "gbk-to-utf8 nihao (1252)" "${NIHAO}" "${U+811B}${U+832B}${U+6F5E}${U+8119}"
   ${VxCall1} GbkToUtf8 "gbk-to-utf8 zhong (1252)" "${ZHONG}" "${U+8130}${U+8128}"
   ${VxCall1} GbkToUtf8 "gbk-to-utf8 e acute (1252)" "${U+00E9}" "${U+7BD3}${U+5A04}"
   ${VxCall1} Utf8ToGbk "utf8-to-gbk back (1252)" "${U+811B}${U+832B}${U+6F5E}${U+8119}" "${NIHAO}"
   ${VxCall1} Utf8ToGbk "utf8-to-gbk nihao carrier (1252)" "${NIHAO_CARRIER}" "??"
+!endif
+!if ${VX_CODEPAGE} == 65001
+  ; 65001: the GBK bytes are read as UTF-8, which they seldom are: D6 D0
+  ; is two bytes that continue nothing, each read as U+FFFD, whose UTF-8
+  ; bytes EF BF BD pair up in code page 936 as U+951F U+65A4 U+62F7.
+  ${VxCall1} GbkToUtf8 "gbk-to-utf8 A zhong B (65001)" "A${ZHONG}B" "A${U+951F}${U+65A4}${U+62F7}B"
+  ${VxCall1} GbkToUtf8 "gbk-to-utf8 zhong 1 (65001)" "${ZHONG}1" "${U+951F}${U+65A4}${U+62F7}1"
+  ; C4 E3 BA C3 gives three U+FFFD, nine bytes: the last has no pair.
+  ${VxCall1} GbkToUtf8 "gbk-to-utf8 nihao (65001)" "${NIHAO}" ""
+  ; UTF-8 read as UTF-8 changes nothing: the carrier comes back as it is.
+  ${VxCall1} Utf8ToGbk "utf8-to-gbk nihao carrier (65001)" "${NIHAO_CARRIER}" "${NIHAO_CARRIER}"
 !endif
 
   ${VxCall1} UrlEncode "url a b" "a b" "a+b"

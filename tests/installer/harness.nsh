@@ -14,7 +14,8 @@
 ; Defines from the runner: VX_PLUGIN_DIR (folder holding Vornelix.dll),
 ; VX_TARGET (x86-unicode, amd64-unicode or x86-ansi: an installer built
 ; without Unicode, whose scripts ansi_derive.py writes), VX_OUTFILE,
-; VX_CODEPAGE (the ANSI code page the installer will run under: 1252 or 936).
+; VX_CODEPAGE (the ANSI code page the installer will run under: 1252, 936
+; or 65001).
 
 !ifndef VX_HARNESS_NSH
 !define VX_HARNESS_NSH

@@ -3,7 +3,7 @@
 # installer silently under wine, and turns its results.txt into a verdict.
 #
 #   run_installer_tests.sh --plugin-dir DIR --target x86-unicode|amd64-unicode|x86-ansi
-#                          --codepage 1252|936 --work DIR SCRIPT.nsi...
+#                          --codepage 1252|936|65001 --work DIR SCRIPT.nsi...
 #
 # For x86-ansi each script is first derived for the code page by
 # ansi_derive.py (which prints how many cases the code page cannot hold),
@@ -53,6 +53,7 @@ trap 'remove_wine_prefix "$WINEPREFIX"' EXIT
 case "$codepage" in
   936) wine_locale=zh_CN.UTF-8 ;;
   1252) wine_locale=en_US.UTF-8 ;;
+  65001) wine_locale=hi_IN.UTF-8 ;; # a locale whose ANSI code page is UTF-8
   *) echo "unsupported code page $codepage" >&2; exit 2 ;;
 esac
 

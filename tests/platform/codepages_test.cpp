@@ -334,17 +334,106 @@ TEST_F(Ansi936, ReportsTooLittleRoom) {
   EXPECT_EQ(WideToAnsi(text.data(), 2, out, 2), 0);
 }
 
-// The lead bytes of the ANSI code page decide where a character starts in
-// an ANSI installer's strings: all of 0x81-0xFE under 936, none under 1252.
-TEST(AnsiLeadBytes, AreThoseOfTheCodePage) {
-  const unsigned code_page = test::AnsiCodePage();
-  if (code_page != 936 && code_page != 1252) {
-    GTEST_SKIP() << "ANSI code page " << code_page;
+// --- The ANSI code page, strictly, and its characters -----------------------
+
+// The code pages an ANSI installer's strings are tested under; the host
+// build's is 936.
+class AnsiCodePage : public testing::Test {
+protected:
+  void SetUp() override {
+    code_page_ = test::AnsiCodePage();
+    const unsigned asked = test::ExpectedAnsiCodePage();
+    ASSERT_TRUE(asked == 0 || asked == code_page_) << "under " << code_page_;
+    if (code_page_ != 936 && code_page_ != 1252 && code_page_ != 65001) {
+      GTEST_SKIP() << "ANSI code page " << code_page_;
+    }
   }
-  for (unsigned byte = 0; byte < 0x100; ++byte) {
-    const bool lead = code_page == 936 && byte >= 0x81 && byte <= 0xFE;
-    EXPECT_EQ(IsAnsiLeadByte(static_cast<uint8_t>(byte)), lead)
-        << "byte 0x" << std::hex << byte << " under " << std::dec << code_page;
+  // The row's entry for the run's code page.
+  template <typename T>
+  const T &For(const T &cp936, const T &cp1252, const T &cp65001) const {
+    return code_page_ == 936 ? cp936 : code_page_ == 1252 ? cp1252 : cp65001;
+  }
+
+  unsigned code_page_ = 0;
+};
+
+// Bytes that are not text of the code page are refused as a whole, where
+// the replacing reading (Ansi936 above) would swallow or replace them.
+TEST_F(AnsiCodePage, StrictReadingRefusesBytesThatAreNotText) {
+  using Units16 = std::optional<WideString>;
+  const Units16 refused;
+  const struct {
+    const char *bytes;
+    Units16 cp936, cp1252, cp65001;
+  } rows[] = {
+      {"41 42", Units({u'A', u'B'}), Units({u'A', u'B'}), Units({u'A', u'B'})},
+      {"41 D6 D0", Units({u'A', 0x4E2D}), Units({u'A', 0x00D6, 0x00D0}),
+       refused},
+      // A lead byte before a byte that cannot follow it: the space is kept
+      // nowhere, the text is refused. (1252 reads 0x81 as U+0081, seen
+      // under wine.)
+      {"81 20 78", refused, Units({0x0081, u' ', u'x'}), refused},
+      {"41 D6", refused, Units({u'A', 0x00D6}), refused},
+      {"FF", refused, Units({0x00FF}), refused},
+      {"80", Units({0x20AC}), Units({0x20AC}), refused},
+      {"E4 B8 AD", refused, Units({0x00E4, 0x00B8, 0x00AD}), Units({0x4E2D})},
+      {"E4 B8", Units({0x6D93}), Units({0x00E4, 0x00B8}), refused},
+      {"ED A0 80", Units({0x980E, 0x20AC}), Units({0x00ED, 0x00A0, 0x20AC}),
+       refused}, // a surrogate in UTF-8
+      {"C0 80", Units({0x7EAE}), Units({0x00C0, 0x20AC}), refused},
+  };
+  for (const auto &row : rows) {
+    EXPECT_EQ(Convert(&AnsiToWideStrict, HexBytes(row.bytes)),
+              For(row.cp936, row.cp1252, row.cp65001))
+        << row.bytes << " under " << code_page_;
+  }
+  const ByteString stray = HexBytes(code_page_ == 1252 ? "" : "61 81 20");
+  if (!stray.empty()) {
+    char16_t out[8] = {};
+    const Result<int32_t> read = AnsiToWideStrict(stray.data(), 3, out, 8);
+    EXPECT_EQ(read.error, Error::kNotAnsiText);
+    EXPECT_EQ(read.value, -1);
+  }
+}
+
+// Where a character of an ANSI installer's strings starts and ends: a lead
+// byte and the byte after it under 936, every byte alone under 1252, a
+// whole sequence or its longest start that no byte continues under 65001.
+TEST_F(AnsiCodePage, CharacterSizesAreThoseOfTheCodePage) {
+  const struct {
+    const char *bytes;
+    size_t cp936, cp1252, cp65001;
+  } rows[] = {
+      {"41 42", 1, 1, 1},
+      {"81 5C", 2, 1, 1},
+      {"D6", 1, 1, 1}, // a lead byte at the end
+      {"80 41", 1, 1, 1},
+      {"E4 B8 AD", 2, 1, 3},
+      {"E4 B8", 2, 1, 2}, // the start of a sequence that the end cuts short
+      {"E4 41", 2, 1, 1},
+      {"C3 A9 41", 2, 1, 2},
+      {"F0 9F 98 80", 2, 1, 4},
+      {"F0 9F 98 41", 2, 1, 3},
+      {"ED A0 80", 2, 1, 1},    // a surrogate
+      {"E0 80 80", 2, 1, 1},    // overlong
+      {"F4 90 80 80", 2, 1, 1}, // past U+10FFFF
+      {"C0 80", 2, 1, 1},
+      {"B8 AD", 2, 1, 1}, // a continuation byte starts no sequence
+  };
+  for (const auto &row : rows) {
+    const ByteString bytes = HexBytes(row.bytes);
+    EXPECT_EQ(AnsiCharacterSize(bytes.data(), bytes.size()),
+              For(row.cp936, row.cp1252, row.cp65001))
+        << row.bytes << " under " << code_page_;
+  }
+  // Every byte of 936 and 1252 before "A": two exactly for the lead bytes.
+  if (code_page_ != 65001) {
+    for (unsigned byte = 0; byte < 0x100; ++byte) {
+      const uint8_t pair[2] = {static_cast<uint8_t>(byte), 0x41};
+      const bool lead = code_page_ == 936 && byte >= 0x81 && byte <= 0xFE;
+      EXPECT_EQ(AnsiCharacterSize(pair, 2), lead ? 2u : 1u)
+          << "byte 0x" << std::hex << byte;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // The ANSI frame and exports against a byte stack built the way an
 // installer without Unicode builds it, under code page 936 (the host, and
-// wine with LC_ALL=zh_CN.UTF-8) and 1252 (wine's default here).
+// wine with LC_ALL=zh_CN.UTF-8), 1252 (LC_ALL=en_US.UTF-8) and UTF-8, 65001
+// (LC_ALL=hi_IN.UTF-8).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,10 +11,10 @@
 #include "platform/host/heap_control.h"
 #endif
 #include "callers/exports_by_name.h"
+#include "callers/installer_stack.h"
 #include "platform/code_page_test_util.h"
 #include "plugin/ansi_exports.h"
 #include "plugin/ansi_frame.h"
-#include "plugin/ansi_installer_stack.h"
 #include "support/text.h"
 
 namespace vornelix::plugin {
@@ -56,13 +57,18 @@ void VORNELIX_ANSI_CDECL ProbeExport VORNELIX_ANSI_EXPORT_SIGNATURE {
   frame.PushNative(first);
 }
 
-// Pops a text as UTF-16 and pushes its units as hex, "4E2D 0041".
+// Pops a text as UTF-16 and pushes its units as hex, "4E2D 0041", or
+// "lost" when the frame could not read it.
 void VORNELIX_ANSI_CDECL UnitsExport VORNELIX_ANSI_EXPORT_SIGNATURE {
   AnsiFrame frame(string_size, stack_top, extra);
   if (!frame.ok()) {
     return;
   }
   const WideString text = frame.PopText();
+  if (frame.lost_argument()) {
+    frame.PushNative(B("lost"));
+    return;
+  }
   std::string hex;
   for (size_t i = 0; i < text.size(); ++i) {
     char unit[8];
@@ -88,7 +94,7 @@ protected:
     code_page_ = test::AnsiCodePage();
     const unsigned asked = test::ExpectedAnsiCodePage();
     ASSERT_TRUE(asked == 0 || asked == code_page_) << "under " << code_page_;
-    if (code_page_ != 936 && code_page_ != 1252) {
+    if (code_page_ != 936 && code_page_ != 1252 && code_page_ != 65001) {
       GTEST_SKIP() << "ANSI code page " << code_page_;
     }
   }
@@ -99,6 +105,11 @@ protected:
 #endif
   bool cp936() const {
     return code_page_ == 936;
+  }
+  // The row's entry for the run's code page.
+  template <typename T>
+  const T &For(const T &cp936, const T &cp1252, const T &cp65001) const {
+    return code_page_ == 936 ? cp936 : code_page_ == 1252 ? cp1252 : cp65001;
   }
 
   unsigned code_page_ = 0;
@@ -184,83 +195,127 @@ TEST_F(AnsiFrameTest, WorkBufferThatCannotBeHadRaisesErrorFlagAndKeepsStack) {
 #endif
 }
 
-// Strings are cut to string size - 1 bytes, and a two-byte character that
-// the cut would split goes whole (a lead byte under 936 only).
+// Strings are cut to string size - 1 bytes, and a character that the cut
+// would split goes whole: a two-byte one under 936 (a lead byte and any
+// byte after it), a UTF-8 sequence of up to four bytes under 65001.
 TEST_F(AnsiFrameTest, CutsToStringSizeMinusOneBytesWithoutSplittingCharacters) {
   const ByteString six = B("abcdef");
   const struct {
     const char *label;
     ByteString text;
-    ByteString kept936, kept1252;
+    ByteString kept936, kept1252, kept65001;
   } rows[] = {
       {"a character across the cut", Concat(six, HexBytes("D6 D0")), six,
-       Concat(six, HexBytes("D6"))},
+       Concat(six, HexBytes("D6")), Concat(six, HexBytes("D6"))},
       {"a character just before the cut",
        Concat(B("abcde"), HexBytes("D6 D0 41")),
        Concat(B("abcde"), HexBytes("D6 D0")),
+       Concat(B("abcde"), HexBytes("D6 D0")),
        Concat(B("abcde"), HexBytes("D6 D0"))},
       {"a lead byte alone at the end", Concat(six, HexBytes("D6")),
-       Concat(six, HexBytes("D6")), Concat(six, HexBytes("D6"))},
+       Concat(six, HexBytes("D6")), Concat(six, HexBytes("D6")),
+       Concat(six, HexBytes("D6"))},
       {"two characters after an odd start",
        Concat(B("a"), HexBytes("D6 D0 CE C4 D6 D0 41")),
+       Concat(B("a"), HexBytes("D6 D0 CE C4 D6 D0")),
        Concat(B("a"), HexBytes("D6 D0 CE C4 D6 D0")),
        Concat(B("a"), HexBytes("D6 D0 CE C4 D6 D0"))},
       {"a second byte at the cut", Concat(B("abcde"), HexBytes("81 5C 5C")),
        Concat(B("abcde"), HexBytes("81 5C")),
+       Concat(B("abcde"), HexBytes("81 5C")),
        Concat(B("abcde"), HexBytes("81 5C"))},
+      {"two bytes of UTF-8 across the cut", Concat(six, HexBytes("C3 A9")), six,
+       Concat(six, HexBytes("C3")), six},
+      {"three bytes of UTF-8 across the cut",
+       Concat(B("abcde"), HexBytes("E4 B8 AD")),
+       Concat(B("abcde"), HexBytes("E4 B8")),
+       Concat(B("abcde"), HexBytes("E4 B8")), B("abcde")},
+      {"four bytes of UTF-8 across the cut",
+       Concat(B("abcd"), HexBytes("F0 9F 98 80")),
+       Concat(B("abcd"), HexBytes("F0 9F")),
+       Concat(B("abcd"), HexBytes("F0 9F 98")), B("abcd")},
+      {"four bytes of UTF-8 just before the cut",
+       Concat(B("abc"), HexBytes("F0 9F 98 80 78")),
+       Concat(B("abc"), HexBytes("F0 9F 98 80")),
+       Concat(B("abc"), HexBytes("F0 9F 98 80")),
+       Concat(B("abc"), HexBytes("F0 9F 98 80"))},
   };
   for (const auto &row : rows) {
     // The pop: an installer with longer strings than the size it passes.
     AnsiInstallerStack stack(64);
     stack.Push(row.text);
     stack.Call(FindAnsiExport("substr"), 8);
-    EXPECT_EQ(stack.Pop(), cp936() ? row.kept936 : row.kept1252)
+    EXPECT_EQ(stack.Pop(), For(row.kept936, row.kept1252, row.kept65001))
         << row.label << " (pop)";
   }
 
   // The push: "abcdefghijk|" and two characters make 16 bytes, which string
   // size 16 cuts to 15, inside the second character.
-  AnsiInstallerStack stack(64);
-  stack.Push(HexBytes("D6 D0 D6 D0"));
-  stack.Push(B("abcdefghijk"));
-  stack.Call(&ProbeExport, 16);
-  EXPECT_EQ(stack.Pop(), Concat(B("abcdefghijk|"),
-                                HexBytes(cp936() ? "D6 D0" : "D6 D0 D6")));
+  const struct {
+    const char *characters;
+    const char *kept936, *kept1252, *kept65001;
+  } pushes[] = {
+      {"D6 D0 D6 D0", "D6 D0", "D6 D0 D6", "D6 D0 D6"},
+      {"C3 A9 C3 A9", "C3 A9", "C3 A9 C3", "C3 A9"},
+  };
+  for (const auto &row : pushes) {
+    AnsiInstallerStack stack(64);
+    stack.Push(HexBytes(row.characters));
+    stack.Push(B("abcdefghijk"));
+    stack.Call(&ProbeExport, 16);
+    EXPECT_EQ(stack.Pop(),
+              Concat(B("abcdefghijk|"),
+                     HexBytes(For(row.kept936, row.kept1252, row.kept65001))))
+        << row.characters << " (push)";
+  }
 
-  // The same through PushText: "b" and 600 times U+4E2D fill string size
-  // 1024 with "b" and 511 characters; at 1023 the 511th would be split.
+  // The same through PushText: "b" and 600 times U+4E2D. Under 936 that
+  // fills string size 1024 with "b" and 511 characters, and at 1023 the
+  // 511th would be split; under 65001 "b" and 340 characters of three
+  // bytes fill both (1021 bytes), the 341st would be split.
   WideString long_text = W(u"b");
-  ByteString long_bytes = B("b");
+  ByteString long_936 = B("b");
+  ByteString long_65001 = B("b");
   for (int i = 0; i < 600; ++i) {
     long_text.Append(char16_t{0x4E2D});
-    long_bytes = Concat(long_bytes, HexBytes("D6 D0"));
+    long_936 = Concat(long_936, HexBytes("D6 D0"));
+    long_65001 = Concat(long_65001, HexBytes("E4 B8 AD"));
   }
   g_text_to_push = &long_text;
   for (const int32_t size : {1024, 1023}) {
     AnsiInstallerStack pushed(size);
     pushed.Call(&PushTextExport);
-    const size_t kept = size == 1024 ? 1023 : 1021;
-    EXPECT_EQ(pushed.Pop(),
-              cp936() ? ByteString(long_bytes.data(), kept) : B(""))
-        << "string size " << size << (cp936() ? "" : ": 1252 cannot hold it");
+    const ByteString expected =
+        For(ByteString(long_936.data(), size == 1024 ? 1023 : 1021), B(""),
+            ByteString(long_65001.data(), 1021));
+    EXPECT_EQ(pushed.Pop(), expected)
+        << "string size " << size
+        << (code_page_ == 1252 ? ": 1252 cannot hold it" : "");
   }
   g_text_to_push = nullptr;
 }
 
+// Bytes are read as text of the code page strictly, and a text is written
+// only where the code page holds it exactly.
 TEST_F(AnsiFrameTest, TextsAreReadAndWrittenInTheAnsiCodePage) {
   const struct {
     const char *bytes;
-    const char *units936, *units1252;
+    const char *units936, *units1252, *units65001;
   } reads[] = {
-      {"41 D6 D0", "0041 4E2D", "0041 00D6 00D0"},
-      {"80", "20AC", "20AC"},
-      {"D6", "003F", "00D6"}, // a lead byte at the end: the default character
+      {"41 D6 D0", "0041 4E2D", "0041 00D6 00D0", "lost"},
+      {"80", "20AC", "20AC", "lost"},
+      {"E4 B8 AD", "lost", "00E4 00B8 00AD", "4E2D"},
+      // Regression: a lead byte before a byte that cannot follow it was
+      // read as "?" and swallowed that byte (the space here).
+      {"81 20 78", "lost", "0081 0020 0078", "lost"},
+      {"D6", "lost", "00D6", "lost"}, // a lead byte at the end
+      {"", "", "", ""},
   };
   for (const auto &row : reads) {
     AnsiInstallerStack stack;
     stack.Push(HexBytes(row.bytes));
     stack.Call(&UnitsExport);
-    EXPECT_EQ(stack.Pop(), B(cp936() ? row.units936 : row.units1252))
+    EXPECT_EQ(stack.Pop(), B(For(row.units936, row.units1252, row.units65001)))
         << row.bytes;
   }
 
@@ -268,28 +323,93 @@ TEST_F(AnsiFrameTest, TextsAreReadAndWrittenInTheAnsiCodePage) {
   // character and best-fit substitutes alike.
   const struct {
     WideString text;
-    const char *bytes936, *bytes1252;
+    const char *bytes936, *bytes1252, *bytes65001;
   } writes[] = {
-      {W(u"abc"), "61 62 63", "61 62 63"},
-      {W(u"\u4E2D"), "D6 D0", ""},
-      {W(u"\u00E9"), "A8 A6", "E9"},
-      {W(u"\u20AC"), "80", "80"},
-      {W(u"\u00A5"), "", "A5"},    // 936: best fit to a full-width yen
-      {W(u"\u0101"), "A8 A1", ""}, // 1252: best fit to "a"
-      {W(u"a\uAC00"), "", ""},     // Hangul: the default character
-      {W(u"\U0001F600"), "", ""},  // outside the BMP
-      {W(u""), "", ""},
+      {W(u"abc"), "61 62 63", "61 62 63", "61 62 63"},
+      {W(u"\u4E2D"), "D6 D0", "", "E4 B8 AD"},
+      {W(u"\u00E9"), "A8 A6", "E9", "C3 A9"},
+      {W(u"\u20AC"), "80", "80", "E2 82 AC"},
+      {W(u"\u00A5"), "", "A5", "C2 A5"},    // 936: best fit to a full-width yen
+      {W(u"\u0101"), "A8 A1", "", "C4 81"}, // 1252: best fit to "a"
+      {W(u"a\uAC00"), "", "", "61 EA B0 80"}, // Hangul: the default character
+      {W(u"\U0001F600"), "", "", "F0 9F 98 80"}, // outside the BMP
+      {W(u"a\xD800"), "", "", ""}, // a lone surrogate: U+FFFD in UTF-8
+      {W(u""), "", "", ""},
   };
   for (const auto &row : writes) {
     g_text_to_push = &row.text;
     AnsiInstallerStack stack;
     stack.Push(B("sentinel"));
     stack.Call(&PushTextExport);
-    EXPECT_EQ(stack.Pop(), HexBytes(cp936() ? row.bytes936 : row.bytes1252))
+    EXPECT_EQ(stack.Pop(),
+              HexBytes(For(row.bytes936, row.bytes1252, row.bytes65001)))
         << Printable(row.text);
     EXPECT_EQ(stack.Pop(), B("sentinel"));
   }
   g_text_to_push = nullptr;
+}
+
+// Regression: bytes that are not text of the code page were read with the
+// system's replacements, so under 936 UrlEncode of 81 20 78 gave "%3fx"
+// (the space swallowed), the keys "ab" 81 and "ab?" encrypted alike and
+// the texts 81 20 and "?" too. Now the text exports give "" for them and a
+// key of them is refused, as a key or a text that is text but has no GBK
+// form is (U+0081 from the byte 81 under 1252, an emoji under 65001); the
+// searches and substr still work on the bytes.
+TEST_F(AnsiFrameTest, BytesThatAreNotTextGiveEmptyResultsAndRefuseKeys) {
+  const ByteString stray = HexBytes("81 20 78");
+  const ByteString stray_key = Concat(B("ab"), HexBytes("81"));
+  const ByteString emoji_key = Concat(B("k"), HexBytes("F0 9F 98 80"));
+  const ByteString hello_under_key = B("XicFC1nIif7p+VMTclm/aw==");
+  const struct {
+    const char *label;
+    const char *name;
+    size_t count; // of the arguments, all that the export pops
+    ByteString first, second, third;
+    ByteString expected;
+  } rows[] = {
+      {"UrlEncode of stray bytes", "UrlEncode", 1, stray, B(""), B(""), B("")},
+      {"UrlEncode of text", "UrlEncode", 1, B("a x"), B(""), B(""), B("a+x")},
+      {"GbkToUtf8 of stray bytes", "GbkToUtf8", 1, stray, B(""), B(""), B("")},
+      {"Utf8ToGbk of stray bytes", "Utf8ToGbk", 1, stray, B(""), B(""), B("")},
+      {"encrypt under a key of stray bytes", "AES_ECB_128_Encrypt", 2,
+       B("hello"), stray_key, B(""), B("")},
+      {"decrypt under a key of stray bytes", "AES_ECB_128_Decrypt", 2,
+       hello_under_key, stray_key, B(""), B("")},
+      {"encrypt stray bytes", "AES_ECB_128_Encrypt", 2, HexBytes("81 20"),
+       B("key"), B(""), B("")},
+      {"decrypt under the right key", "AES_ECB_128_Decrypt", 2, hello_under_key,
+       B("key"), B(""), B("hello")},
+      {"FindCharPos in stray bytes", "FindCharPos", 3, stray, B("x"), B(""),
+       B("2")},
+      {"substr of stray bytes", "substr", 3, stray, B("1"), B(""),
+       HexBytes("20 78")},
+  };
+  for (const auto &row : rows) {
+    AnsiInstallerStack stack;
+    stack.Push(B("sentinel"));
+    const ByteString *args[] = {&row.first, &row.second, &row.third};
+    for (size_t k = row.count; k > 0; --k) {
+      stack.Push(*args[k - 1]);
+    }
+    stack.Call(FindAnsiExport(row.name));
+    EXPECT_EQ(stack.Pop(), row.expected) << row.label;
+    EXPECT_EQ(stack.Pop(), B("sentinel")) << row.label;
+    EXPECT_FALSE(stack.error_flag()) << row.label;
+  }
+
+  // Under 65001 the emoji is text, and has no GBK form; under 936 and 1252
+  // its bytes are text (that has GBK form under 936) or not.
+  AnsiInstallerStack stack;
+  stack.Push(emoji_key);
+  stack.Push(B("hello"));
+  stack.Call(FindAnsiExport("AES_ECB_128_Encrypt"));
+  const ByteString emoji_cipher = stack.Pop();
+  if (code_page_ == 936) {
+    EXPECT_EQ(emoji_cipher.size(), 24u) << "F0 9F 98 80 is GBK text";
+  } else {
+    EXPECT_EQ(emoji_cipher, B("")) << "no GBK form for the key";
+  }
 }
 
 TEST_F(AnsiFrameTest, NumbersAreReadFromTheirFirst127BytesAndPushedAsDecimal) {
@@ -321,6 +441,13 @@ TEST_F(AnsiFrameTest, SearchExportsCountBytes) {
   stack.Push(HexBytes("81 5C 5C"));
   stack.Call(FindAnsiExport("FindCharPos"));
   EXPECT_EQ(stack.Pop(), B(cp936() ? "2" : "1"));
+
+  // Under 65001 a needle never matches inside a UTF-8 character.
+  stack.Push(B(""));
+  stack.Push(HexBytes("B8 AD"));
+  stack.Push(HexBytes("61 E4 B8 AD 62"));
+  stack.Call(FindAnsiExport("FindCharPos"));
+  EXPECT_EQ(stack.Pop(), B(code_page_ == 1252 ? "2" : "-1"));
 
   stack.Push(B("2"));
   stack.Push(B("1"));

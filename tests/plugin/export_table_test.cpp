@@ -8,10 +8,10 @@
 #include <string>
 
 #include "callers/exports_by_name.h"
+#include "callers/installer_stack.h"
 #include "plugin/export_bodies.h"
 #include "plugin/export_table.h"
 #include "plugin/exports.h"
-#include "plugin/installer_stack.h"
 #include "support/text.h"
 
 namespace vornelix::plugin {
@@ -41,7 +41,7 @@ public:
   void PushText(const WideString &) { log_ += ">s"; }
   void PushNative(const NativeString &) { log_ += ">s"; }
   void PushNumber(int32_t) { log_ += ">#"; }
-  bool short_of_memory() const { return false; }
+  bool lost_argument() const { return false; }
   void KeepSecret() { log_ += "!"; }
 
   const std::string &log() const { return log_; }

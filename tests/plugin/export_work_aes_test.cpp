@@ -1,7 +1,8 @@
 // Proves the work of the two cipher exports on UTF-16 text (EncryptText,
 // DecryptText): code page 936 on the way in and out, the empty-key
-// pass-through, the 16-byte key limit counted in code page 936 bytes, and
-// every refusal showing as "".
+// pass-through, the 16-byte key limit counted in code page 936 bytes, keys
+// and texts without a code page 936 form refused, and every refusal
+// showing as "".
 #include "plugin/export_work.h"
 
 #include <gtest/gtest.h>
@@ -91,18 +92,43 @@ TEST(CipherTextWorkTest, RoundTrips) {
   }
 }
 
-TEST(CipherTextWorkTest, NoKeyBytesPassTheDataThrough) {
-  const WideString no_keys[] = {W(u""), kNotInCodePage};
-  for (const WideString &key : no_keys) {
-    SCOPED_TRACE(Printable(key));
-    EXPECT_EQ(EncryptText(W(u"plain text"), key), W(u"plain text"));
-    EXPECT_EQ(DecryptText(W(u"9klyKaoEyNoLv7e47S2mTA=="), key),
-              W(u"9klyKaoEyNoLv7e47S2mTA=="));
-    EXPECT_EQ(EncryptText(Chinese(3), key), Chinese(3));
-    // The data's own trip through the code page fails: "".
-    EXPECT_EQ(EncryptText(kNotInCodePage, key), W(u""));
-    EXPECT_EQ(DecryptText(kNotInCodePage, key), W(u""));
+TEST(CipherTextWorkTest, EmptyKeyPassesTheDataThrough) {
+  const WideString key = W(u"");
+  EXPECT_EQ(EncryptText(W(u"plain text"), key), W(u"plain text"));
+  EXPECT_EQ(DecryptText(W(u"9klyKaoEyNoLv7e47S2mTA=="), key),
+            W(u"9klyKaoEyNoLv7e47S2mTA=="));
+  EXPECT_EQ(EncryptText(Chinese(3), key), Chinese(3));
+  // The data's own trip through the code page fails: "".
+  EXPECT_EQ(EncryptText(kNotInCodePage, key), W(u""));
+  EXPECT_EQ(DecryptText(kNotInCodePage, key), W(u""));
+}
+
+// Regression: a key without a code page 936 form was taken for no key, so
+// the text came back in the clear (and a cipher text unchanged) while the
+// script believed it encrypted; a text without one was encrypted as the
+// empty text, a real-looking cipher text of nothing. Both are refused now.
+TEST(CipherTextWorkTest, KeyOrTextWithoutGbkFormIsRefused) {
+  const WideString emoji_key = W(u"k😀");
+  const WideString emoji_text = W(u"a😀");
+  const WideString cipher = EncryptText(W(u"plain text"), W(u"key"));
+  const struct {
+    const char *label;
+    WideString data, key;
+  } rows[] = {
+      {"key with a character outside the BMP", W(u"plain text"), emoji_key},
+      {"key with a lone surrogate", W(u"plain text"), kNotInCodePage},
+      {"text outside the BMP", emoji_text, W(u"key")},
+      {"text with a lone surrogate", kNotInCodePage, W(u"key")},
+      {"both", emoji_text, emoji_key},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.label);
+    EXPECT_EQ(EncryptText(row.data, row.key), W(u""));
+    // Decryption refuses such a key too, even of a real cipher text.
+    EXPECT_EQ(DecryptText(row.data, row.key), W(u""));
   }
+  EXPECT_EQ(DecryptText(cipher, emoji_key), W(u""));
+  EXPECT_EQ(DecryptText(cipher, W(u"key")), W(u"plain text"));
 }
 
 TEST(CipherTextWorkTest, KeyLimitCountsCodePageBytes) {
@@ -152,14 +178,6 @@ TEST(CipherTextWorkTest, RefusalsGiveTheEmptyString) {
     SCOPED_TRACE(Printable(text));
     EXPECT_EQ(DecryptText(text, key), W(u""));
   }
-}
-
-TEST(CipherTextWorkTest, TextOutsideTheCodePageEncryptsAsEmpty) {
-  const WideString key = W(u"key");
-  const WideString empty_cipher = EncryptText(W(u""), key);
-  EXPECT_EQ(empty_cipher.size(), 24u);
-  EXPECT_EQ(EncryptText(kNotInCodePage, key), empty_cipher);
-  EXPECT_EQ(DecryptText(empty_cipher, key), W(u""));
 }
 
 TEST(CipherTextWorkTest, WrongKeyGivesOtherTextOrNothing) {

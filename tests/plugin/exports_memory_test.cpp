@@ -23,10 +23,9 @@
 #include <vector>
 
 #include "callers/exports_by_name.h"
+#include "callers/installer_stack.h"
 #include "plugin/ansi_exports.h"
-#include "plugin/ansi_installer_stack.h"
 #include "plugin/exports.h"
-#include "plugin/installer_stack.h"
 #include "support/test_heap.h"
 #include "support/text.h"
 

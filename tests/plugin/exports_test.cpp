@@ -6,8 +6,8 @@
 
 #include <initializer_list>
 
+#include "callers/installer_stack.h"
 #include "plugin/exports.h"
-#include "plugin/installer_stack.h"
 #include "support/text.h"
 
 namespace vornelix::plugin {

@@ -8,9 +8,9 @@
 #include "platform/host/heap_control.h"
 #endif
 #include "callers/exports_by_name.h"
+#include "callers/installer_stack.h"
 #include "plugin/exports.h"
 #include "plugin/frame.h"
-#include "plugin/installer_stack.h"
 #include "support/text.h"
 
 namespace vornelix::plugin {

@@ -151,7 +151,7 @@ std::vector<Case> MakeCases(int string_size) {
       {"GbkToUtf8", {L"a" + lone}, true, L""},
       {"UrlEncode", {hangul}, true, L""},
       {"AES_ECB_128_Encrypt", {L"abc", L"0123456789abcdefg"}, true, L""},
-      {"AES_ECB_128_Encrypt", {L"abc", lone}, true, L"abc"},
+      {"AES_ECB_128_Encrypt", {L"abc", lone}, true, L""}, // refused
       {"AES_ECB_128_Decrypt", {L"XicFC1nIif7p+VMTclm/aw=", L"key"}, true, L""},
       {"AES_ECB_128_Decrypt", {L"XicFC1nIif7p-VMTclm/aw==", L"key"}, true, L""},
       {"AES_ECB_128_Decrypt", {L"Zm9v", L"key"}, true, L""},

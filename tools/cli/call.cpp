@@ -5,12 +5,12 @@
 #include <string>
 
 #include "callers/exports_by_name.h"
+#include "callers/installer_stack.h"
 #include "commands.h"
 #include "errors.h"
 #include "io.h"
 #include "plugin/export_table.h"
 #include "plugin/exports.h"
-#include "plugin/installer_stack.h"
 #include "utf8.h"
 
 namespace vornelix::cli {

@@ -154,8 +154,7 @@ ByteString KeyBytes(const WideString &key, const std::string &pass_through,
   naming.secret = true;
   naming.first_offset = first_offset;
   ByteString bytes = ToGbk(
-      key, "the key",
-      "the plug-in would take that for no key and " + pass_through, naming);
+      key, "the key", "the plug-in refuses it with an empty result", naming);
   switch (crypto::CheckKey(bytes)) {
   case Error::kKeyEmpty:
     throw Failure(
@@ -409,7 +408,7 @@ int Encrypt(const CommandLine &line) {
         WideString text = TextOf(line, &bytes, "the text", dropped);
         const WipeOnExit<WideString> text_wiped(&text);
         text_bytes = ToGbk(text, "the text",
-                           "the plug-in would encrypt the empty text instead");
+                           "the plug-in refuses it with an empty result");
       }
       cipher = crypto::EncryptEcbBase64(text_bytes, key_bytes);
     }

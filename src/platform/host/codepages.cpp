@@ -300,6 +300,40 @@ int32_t AnsiToWide(const uint8_t *bytes, int32_t count, char16_t *out,
   return length;
 }
 
+// The host's ANSI code page is 936, read as strictly as Cp936ToWide reads
+// it; only the reason is the ANSI one.
+Result<int32_t> AnsiToWideStrict(const uint8_t *bytes, int32_t count,
+                                 char16_t *out, int32_t capacity) {
+  const Result<int32_t> read = Cp936ToWide(bytes, count, out, capacity);
+  if (read.ok() || read.error == Error::kNoRoom) {
+    return read;
+  }
+  return Failed(Error::kNotAnsiText, static_cast<int32_t>(read.position));
+}
+
+// Code page 936 without its best-fit substitutes: a unit's code must read
+// back as the unit itself.
+Result<int32_t> WideToAnsiExact(const char16_t *text, int32_t count,
+                                uint8_t *out, int32_t capacity) {
+  const uint16_t *codes = cp936::EncodeCodes();
+  const char16_t *pairs = PairUnits();
+  int32_t length = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint16_t code = codes[text[i]];
+    const char16_t back = code > 0xFF
+                              ? pairs[code]
+                              : cp936::DecodeSingle(static_cast<uint8_t>(code));
+    // The single byte 0xFF reads as no character (Cp936ToWide).
+    if (code == 0 || back != text[i] || (code <= 0xFF && IsPrivateUse(back))) {
+      return Failed(Error::kNoAnsiForm, i);
+    }
+    if (!PutCode(out, capacity, length, code)) {
+      return Failed(Error::kNoRoom, i);
+    }
+  }
+  return {length};
+}
+
 // The default character for a unit without a code: one per unit, so a
 // surrogate pair gives two.
 int32_t WideToAnsi(const char16_t *text, int32_t count, uint8_t *out,
@@ -365,8 +399,8 @@ int32_t WideToUtf8(const char16_t *text, int32_t count, uint8_t *out,
 
 namespace vornelix::platform {
 
-bool IsAnsiLeadByte(uint8_t byte) {
-  return cp936::IsLead(byte);
+size_t AnsiCharacterSize(const uint8_t *bytes, size_t available) {
+  return available >= 2 && cp936::IsLead(bytes[0]) ? 2 : 1;
 }
 
 } // namespace vornelix::platform

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "platform/utf8_character.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -153,6 +155,59 @@ int32_t AnsiToWide(const uint8_t *bytes, int32_t count, char16_t *out,
                              out != nullptr ? capacity : 0);
 }
 
+Result<int32_t> AnsiToWideStrict(const uint8_t *bytes, int32_t count,
+                                 char16_t *out, int32_t capacity) {
+  if (count <= 0) {
+    return {0};
+  }
+  if (NoRoom(out, capacity)) {
+    return Failed(Error::kNoRoom, 0);
+  }
+  const int written =
+      MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, Narrow(bytes), count,
+                          Wide(out), out != nullptr ? capacity : 0);
+  if (written > 0) {
+    return {written};
+  }
+  return Failed(GetLastError() == ERROR_INSUFFICIENT_BUFFER
+                    ? Error::kNoRoom
+                    : Error::kNotAnsiText,
+                0);
+}
+
+Result<int32_t> WideToAnsiExact(const char16_t *text, int32_t count,
+                                uint8_t *out, int32_t capacity) {
+  if (count <= 0) {
+    return {0};
+  }
+  if (NoRoom(out, capacity)) {
+    return Failed(Error::kNoRoom, 0);
+  }
+  const int room = out != nullptr ? capacity : 0;
+  int written;
+  BOOL used_default = FALSE;
+  if (GetACP() == CP_UTF8) {
+    // UTF-8 holds every character; the system takes neither the best-fit
+    // flag nor a used-default flag for it, and refuses a lone surrogate
+    // only when asked to.
+    written = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, Wide(text),
+                                  count, Narrow(out), room, nullptr, nullptr);
+  } else {
+    // Without best fit, a character that has no form of its own takes the
+    // default character, and the used-default flag tells it.
+    written =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, Wide(text), count,
+                            Narrow(out), room, nullptr, &used_default);
+  }
+  if (written > 0 && !used_default) {
+    return {written};
+  }
+  return Failed(written <= 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER
+                    ? Error::kNoRoom
+                    : Error::kNoAnsiForm,
+                0);
+}
+
 int32_t WideToAnsi(const char16_t *text, int32_t count, uint8_t *out,
                    int32_t capacity) {
   if (count <= 0 || NoRoom(out, capacity)) {
@@ -217,8 +272,18 @@ int32_t WideToUtf8(const char16_t *text, int32_t count, uint8_t *out,
 
 namespace vornelix::platform {
 
-bool IsAnsiLeadByte(uint8_t byte) {
-  return IsDBCSLeadByte(byte) != FALSE;
+size_t AnsiCharacterSize(const uint8_t *bytes, size_t available) {
+  const uint8_t byte = bytes[0];
+  // No code page the system offers as an ANSI one has a lead byte below
+  // 0x80, so ASCII costs no call.
+  if (byte < 0x80) {
+    return 1;
+  }
+  if (IsDBCSLeadByte(byte)) {
+    return available >= 2 ? 2 : 1;
+  }
+  // Under UTF-8 no byte is a lead byte to IsDBCSLeadByte.
+  return GetACP() == CP_UTF8 ? Utf8CharacterSize(bytes, available) : 1;
 }
 
 } // namespace vornelix::platform

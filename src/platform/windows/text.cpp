@@ -9,14 +9,7 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wchar_t");
 LPWSTR AsWide(char16_t *text) {
   return reinterpret_cast<LPWSTR>(text);
 }
-LPCWSTR AsWide(const char16_t *text) {
-  return reinterpret_cast<LPCWSTR>(text);
-}
 } // namespace
-
-void CopyBounded(char16_t *destination, const char16_t *source, int32_t bound) {
-  lstrcpynW(AsWide(destination), AsWide(source), bound);
-}
 
 int32_t FormatDecimal(char16_t (&out)[kDecimalBufferUnits], int32_t value) {
   return wsprintfW(AsWide(out), L"%d", static_cast<int>(value));
