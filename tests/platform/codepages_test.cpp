@@ -338,24 +338,7 @@ TEST_F(Ansi936, ReportsTooLittleRoom) {
 
 // The code pages an ANSI installer's strings are tested under; the host
 // build's is 936.
-class AnsiCodePage : public testing::Test {
-protected:
-  void SetUp() override {
-    code_page_ = test::AnsiCodePage();
-    const unsigned asked = test::ExpectedAnsiCodePage();
-    ASSERT_TRUE(asked == 0 || asked == code_page_) << "under " << code_page_;
-    if (code_page_ != 936 && code_page_ != 1252 && code_page_ != 65001) {
-      GTEST_SKIP() << "ANSI code page " << code_page_;
-    }
-  }
-  // The row's entry for the run's code page.
-  template <typename T>
-  const T &For(const T &cp936, const T &cp1252, const T &cp65001) const {
-    return code_page_ == 936 ? cp936 : code_page_ == 1252 ? cp1252 : cp65001;
-  }
-
-  unsigned code_page_ = 0;
-};
+using AnsiCodePage = test::AnsiCodePageTest;
 
 // Bytes that are not text of the code page are refused as a whole, where
 // the replacing reading (Ansi936 above) would swallow or replace them.

@@ -88,16 +88,8 @@ void VORNELIX_ANSI_CDECL PushTextExport VORNELIX_ANSI_EXPORT_SIGNATURE {
   }
 }
 
-class AnsiFrameTest : public ::testing::Test {
+class AnsiFrameTest : public test::AnsiCodePageTest {
 protected:
-  void SetUp() override {
-    code_page_ = test::AnsiCodePage();
-    const unsigned asked = test::ExpectedAnsiCodePage();
-    ASSERT_TRUE(asked == 0 || asked == code_page_) << "under " << code_page_;
-    if (code_page_ != 936 && code_page_ != 1252 && code_page_ != 65001) {
-      GTEST_SKIP() << "ANSI code page " << code_page_;
-    }
-  }
 #if !defined(_WIN32)
   void TearDown() override {
     platform::host::FailNodeAllocations(0, 0);
@@ -106,13 +98,6 @@ protected:
   bool cp936() const {
     return code_page_ == 936;
   }
-  // The row's entry for the run's code page.
-  template <typename T>
-  const T &For(const T &cp936, const T &cp1252, const T &cp65001) const {
-    return code_page_ == 936 ? cp936 : code_page_ == 1252 ? cp1252 : cp65001;
-  }
-
-  unsigned code_page_ = 0;
 };
 
 TEST_F(AnsiFrameTest, PopsTopFirstAndLeavesResultOnTheNodeBelowTheArguments) {

@@ -72,4 +72,26 @@ inline unsigned ExpectedAnsiCodePage() {
     EXPECT_EQ(::vornelix::test::AnsiCodePage(), expected);                     \
   }
 
+// A fixture for rows that hold under each of the code pages an ANSI
+// installer's strings are tested under (936, 1252, 65001): the run must be
+// under the one its registration asked for, and another code page skips.
+class AnsiCodePageTest : public testing::Test {
+protected:
+  void SetUp() override {
+    code_page_ = AnsiCodePage();
+    const unsigned asked = ExpectedAnsiCodePage();
+    ASSERT_TRUE(asked == 0 || asked == code_page_) << "under " << code_page_;
+    if (code_page_ != 936 && code_page_ != 1252 && code_page_ != 65001) {
+      GTEST_SKIP() << "ANSI code page " << code_page_;
+    }
+  }
+  // The row's entry for the run's code page.
+  template <typename T>
+  const T &For(const T &cp936, const T &cp1252, const T &cp65001) const {
+    return code_page_ == 936 ? cp936 : code_page_ == 1252 ? cp1252 : cp65001;
+  }
+
+  unsigned code_page_ = 0;
+};
+
 } // namespace vornelix::test
