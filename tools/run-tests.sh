@@ -25,7 +25,7 @@ preset() {
     cmake --build --preset "$name" -j "$jobs" &&
     ctest --preset "$name" -j "$jobs"
   status=$?
-  remove_wine_prefix "build/$name/wineprefix"
+  remove_wine_prefix "build/$name/wineprefix" "build/$name"/wineprefix-*
   return $status
 }
 
