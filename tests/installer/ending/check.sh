@@ -21,12 +21,15 @@ export WINEPREFIX="$work/wineprefix"
 trap 'remove_wine_prefix "$WINEPREFIX"' EXIT
 
 # END | run_installer options | its return | the lines it must print, as
-# extended regular expressions separated by ";", no more and no fewer
+# extended regular expressions separated by ";", no more and no fewer; one
+# that starts with "?" may be missing. A crash at unload leaves the folder
+# every time, but wine does not always pass on its exit status: seen as 0
+# for a process that faulted after its last window closed.
 rows=(
   "clean||0|"
   "status|--status 3|0|"
   "status||1|^  ending-status\.exe ended with exit status 3 \(expected 0\)$"
-  "crash||1|^  ending-crash\.exe ended with exit status [1-9][0-9]* \(expected 0\)$;^  ending-crash\.exe left its plug-in folder drive_c/.*/ns[^/]*\.tmp behind$"
+  "crash||1|?^  ending-crash\.exe ended with exit status [1-9][0-9]* \(expected 0\)$;^  ending-crash\.exe left its plug-in folder drive_c/.*/ns[^/]*\.tmp behind$"
   "exit||1|^  ending-exit\.exe left its plug-in folder drive_c/.*/ns[^/]*\.tmp behind$"
 )
 
@@ -52,12 +55,17 @@ for row in "${rows[@]}"; do
   [ "$(tr -d '\r' <"$dir/results.txt" 2>/dev/null)" = "done 0" ] ||
     problems+=("the installer did not write its results")
   IFS=';' read -r -a patterns <<<"$want_lines"
-  lines=0
+  lines=0 expected=0
   [ -n "$said" ] && lines="$(grep -c '' <<<"$said")"
-  [ "$lines" -eq "${#patterns[@]}" ] || problems+=("printed $lines lines, expected ${#patterns[@]}")
   for pattern in "${patterns[@]}"; do
-    grep -qE -- "$pattern" <<<"$said" || problems+=("printed no line matching [$pattern]")
+    if [[ "$pattern" == \?* ]]; then
+      grep -qE -- "${pattern#\?}" <<<"$said" && expected=$((expected + 1))
+    else
+      expected=$((expected + 1))
+      grep -qE -- "$pattern" <<<"$said" || problems+=("printed no line matching [$pattern]")
+    fi
   done
+  [ "$lines" -eq "$expected" ] || problems+=("printed $lines lines, expected $expected")
   if [ ${#problems[@]} -eq 0 ]; then
     echo "ok   $label"
   else
