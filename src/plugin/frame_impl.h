@@ -122,9 +122,14 @@ void BasicFrame<Policy>::Push(const Unit *units, size_t count) {
     // missing work buffer, so the result is dropped and the call returns.
     return;
   }
-  const size_t length = frame_detail::BoundedLength(units, count);
-  const size_t kept =
-      Policy::CutLength(units, length, static_cast<size_t>(string_size_) - 1);
+  // Past the cut only the policy's look-ahead counts, so a result longer
+  // than the node (a percent-encoded text can be three times it) is not
+  // scanned whole.
+  const size_t limit = static_cast<size_t>(string_size_) - 1;
+  const size_t scan = limit + Policy::kLookAhead;
+  const size_t length =
+      frame_detail::BoundedLength(units, count < scan ? count : scan);
+  const size_t kept = Policy::CutLength(units, length, limit);
   std::memcpy(node->text, units, kept * sizeof(Unit));
   node->next = *stack_top_;
   *stack_top_ = node;

@@ -218,6 +218,36 @@ TEST(Cp936, ReportsTooLittleRoomAndAcceptsNothing) {
   EXPECT_TRUE(HasReason(cut, Error::kTruncatedCode, 1));
 }
 
+// With room for two bytes a unit, as the library's callers give, the
+// result is the same as in exact room and not a byte past it is written:
+// the host's one-store-a-code loop ends on one-byte and two-byte codes.
+TEST(Cp936, RoomyConversionWritesOnlyTheResult) {
+  const struct {
+    WideString text;
+    const char *bytes;
+  } rows[] = {
+      {Units({u'a', 0x4E2D, u'b'}), "61 D6 D0 62"},
+      {Units({0x4E2D, u'a', 0x6587}), "D6 D0 61 CE C4"},
+      {Units({u'a', u'b', u'c', u'd', u'e'}), "61 62 63 64 65"},
+      {Units({u'z'}), "7A"},
+      {Units({0x00A5, u'x', 0x00E9}), "A3 A4 78 A8 A6"}, // best fit first
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.bytes);
+    const int32_t count = static_cast<int32_t>(row.text.size());
+    std::vector<uint8_t> out(static_cast<size_t>(2 * count) + 4, 0xEE);
+    const Result<int32_t> written =
+        WideToCp936(row.text.data(), count, out.data(), 2 * count);
+    const ByteString expected = HexBytes(row.bytes);
+    ASSERT_TRUE(written.ok());
+    ASSERT_EQ(written.value, static_cast<int32_t>(expected.size()));
+    EXPECT_EQ(ByteString(out.data(), expected.size()), expected);
+    for (size_t i = expected.size(); i < out.size(); ++i) {
+      EXPECT_EQ(out[i], 0xEE) << "byte " << i << " past the result";
+    }
+  }
+}
+
 // Why and where a strict conversion stops: on the host the one pass says
 // it, on Windows the failure path finds it again (the DLLs' build, which
 // has none, only that it stops: support/refusals.h). Both directions,
