@@ -55,11 +55,7 @@ struct AnsiStrings {
   // Bytes that are not text are no empty text: a key of them must not pass
   // the data through as no key would.
   static ByteString ToGbk(const ByteString &bytes, bool *lost) {
-    Result<ByteString> gbk = encoding::AnsiToGbk(bytes);
-    if (!gbk.ok()) {
-      *lost = true;
-    }
-    return static_cast<ByteString &&>(gbk.value);
+    return CrossedOrLost(encoding::AnsiToGbk(bytes), lost);
   }
   static ByteString FromGbk(const ByteString &gbk) {
     return static_cast<ByteString &&>(encoding::GbkToAnsi(gbk).value);

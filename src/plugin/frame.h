@@ -149,6 +149,15 @@ private:
   bool secret_ = false;
 };
 
+// A popped string's code page 936 bytes, or "" with the argument marked
+// lost when the crossing failed, as each policy's ToGbk gives them.
+inline ByteString CrossedOrLost(Result<ByteString> &&gbk, bool *lost) {
+  if (!gbk.ok()) {
+    *lost = true;
+  }
+  return static_cast<ByteString &&>(gbk.value);
+}
+
 // The Unicode plug-in's strings: UTF-16 as they are, cut by units as the
 // installer's lstrcpyn cuts them (a surrogate pair may be split), crossing
 // into code page 936 bytes and back; a text that has no code page 936
@@ -163,11 +172,7 @@ struct UnicodeStrings {
     return available < limit ? available : limit;
   }
   static ByteString ToGbk(const WideString &units, bool *lost) {
-    Result<ByteString> gbk = encoding::WideToGbk(units);
-    if (!gbk.ok()) {
-      *lost = true;
-    }
-    return static_cast<ByteString &&>(gbk.value);
+    return CrossedOrLost(encoding::WideToGbk(units), lost);
   }
   static WideString FromGbk(const ByteString &gbk) {
     return static_cast<WideString &&>(encoding::GbkToWide(gbk).value);
