@@ -64,41 +64,48 @@ template <typename Frame>
   frame.PushGbk(UrlEncodeWork(text));
 }
 
-template <typename Frame>
-[[gnu::always_inline]] inline void RunAesEcb128Encrypt(Frame &frame) {
+// The two AES exports: a text, then a key, both secrets.
+template <typename Frame,
+          ByteString (*Work)(const ByteString &, const ByteString &)>
+[[gnu::always_inline]] inline void RunKeyed(Frame &frame) {
   frame.KeepSecret();
   const ByteString text = frame.PopGbk();
   const ByteString key = frame.PopGbk();
-  frame.PushGbk(frame.lost_argument() ? ByteString() : EncryptWork(text, key));
+  frame.PushGbk(frame.lost_argument() ? ByteString() : Work(text, key));
+}
+
+template <typename Frame>
+[[gnu::always_inline]] inline void RunAesEcb128Encrypt(Frame &frame) {
+  RunKeyed<Frame, &EncryptWork>(frame);
 }
 
 template <typename Frame>
 [[gnu::always_inline]] inline void RunAesEcb128Decrypt(Frame &frame) {
-  frame.KeepSecret();
-  const ByteString base64 = frame.PopGbk();
-  const ByteString key = frame.PopGbk();
-  frame.PushGbk(frame.lost_argument() ? ByteString()
-                                      : DecryptWork(base64, key));
+  RunKeyed<Frame, &DecryptWork>(frame);
+}
+
+// The two finds, on the frame's own strings.
+template <typename Frame>
+using Search = int32_t (*)(const typename Frame::NativeString &,
+                           const typename Frame::NativeString &, int32_t);
+
+template <typename Frame, Search<Frame> Find>
+[[gnu::always_inline]] inline void RunFind(Frame &frame) {
+  const typename Frame::NativeString haystack = frame.PopNative();
+  const typename Frame::NativeString needle = frame.PopNative();
+  const int32_t start = frame.PopNumber();
+  frame.PushNumber(frame.lost_argument() ? search::kNotFound
+                                         : Find(haystack, needle, start));
 }
 
 template <typename Frame>
 [[gnu::always_inline]] inline void RunFindCharPos(Frame &frame) {
-  const typename Frame::NativeString haystack = frame.PopNative();
-  const typename Frame::NativeString needle = frame.PopNative();
-  const int32_t start = frame.PopNumber();
-  frame.PushNumber(frame.lost_argument()
-                       ? search::kNotFound
-                       : search::FindFrom(haystack, needle, start));
+  RunFind<Frame, &search::FindFrom>(frame);
 }
 
 template <typename Frame>
 [[gnu::always_inline]] inline void RunRFindCharPos(Frame &frame) {
-  const typename Frame::NativeString haystack = frame.PopNative();
-  const typename Frame::NativeString needle = frame.PopNative();
-  const int32_t start = frame.PopNumber();
-  frame.PushNumber(frame.lost_argument()
-                       ? search::kNotFound
-                       : search::FindLastFrom(haystack, needle, start));
+  RunFind<Frame, &search::FindLastFrom>(frame);
 }
 
 template <typename Frame>
