@@ -49,6 +49,7 @@
 #include "callers/exports_by_name.h"
 #include "callers/installer_stack.h"
 #include "common/basic_string.h"
+#include "encoding/codepage.h"
 #include "fuzz_input.h"
 #include "platform/host/heap_control.h"
 #include "platform/platform.h"
@@ -67,6 +68,27 @@ using vornelix::WideString;
 using vornelix::fuzz::FuzzInput;
 using vornelix::plugin::ExportFacts;
 using vornelix::plugin::ValueKind;
+
+// The work on code page 936 bytes as a Unicode installer reaches it: a
+// text that has none is lost, and its export gives "".
+WideString Through(ByteString (*work)(const ByteString &),
+                   const WideString &text) {
+  const vornelix::Result<ByteString> gbk = vornelix::encoding::WideToGbk(text);
+  return gbk.ok() ? vornelix::encoding::GbkToWide(work(gbk.value)).value
+                  : WideString();
+}
+WideString Through(ByteString (*work)(const ByteString &, const ByteString &),
+                   const WideString &text, const WideString &key) {
+  const vornelix::Result<ByteString> text_gbk =
+      vornelix::encoding::WideToGbk(text);
+  const vornelix::Result<ByteString> key_gbk =
+      vornelix::encoding::WideToGbk(key);
+  return text_gbk.ok() && key_gbk.ok()
+             ? vornelix::encoding::GbkToWide(
+                   work(text_gbk.value, key_gbk.value))
+                   .value
+             : WideString();
+}
 
 bool WorkBufferPossible(int32_t string_size) {
   return string_size >= 1 && string_size <= vornelix::plugin::kMaxStringSize;
@@ -132,7 +154,7 @@ WideString ReadText(FuzzInput &input) {
     for (size_t i = 0; i < plain_bytes.size(); ++i) {
       plain.Append(static_cast<char16_t>(plain_bytes[i]));
     }
-    return vornelix::plugin::EncryptText(plain, key);
+    return Through(vornelix::plugin::EncryptWork, plain, key);
   }
   }
 }
@@ -192,23 +214,23 @@ struct Expectation {
 const Expectation kExpectations[] = {
     {"GbkToUtf8",
      [](const Arguments &a) {
-       return vornelix::plugin::Utf8CarrierOf(a.texts[0]);
+       return Through(vornelix::plugin::GbkToUtf8Work, a.texts[0]);
      }},
     {"Utf8ToGbk",
      [](const Arguments &a) {
-       return vornelix::plugin::TextOfUtf8Carrier(a.texts[0]);
+       return Through(vornelix::plugin::Utf8ToGbkWork, a.texts[0]);
      }},
     {"UrlEncode",
      [](const Arguments &a) {
-       return vornelix::plugin::PercentEncodeText(a.texts[0]);
+       return Through(vornelix::plugin::UrlEncodeWork, a.texts[0]);
      }},
     {"AES_ECB_128_Encrypt",
      [](const Arguments &a) {
-       return vornelix::plugin::EncryptText(a.texts[0], a.texts[1]);
+       return Through(vornelix::plugin::EncryptWork, a.texts[0], a.texts[1]);
      }},
     {"AES_ECB_128_Decrypt",
      [](const Arguments &a) {
-       return vornelix::plugin::DecryptText(a.texts[0], a.texts[1]);
+       return Through(vornelix::plugin::DecryptWork, a.texts[0], a.texts[1]);
      }},
     {"FindCharPos",
      [](const Arguments &a) {
@@ -276,7 +298,8 @@ ByteString ReadText(FuzzInput &input) {
     for (size_t i = 0; i < plain_bytes.size(); ++i) {
       plain.Append(static_cast<char16_t>(plain_bytes[i] & 0x7F));
     }
-    const WideString cipher = vornelix::plugin::EncryptText(plain, key);
+    const WideString cipher =
+        Through(vornelix::plugin::EncryptWork, plain, key);
     ByteString text;
     for (size_t i = 0; i < cipher.size(); ++i) {
       text.Append(static_cast<uint8_t>(cipher[i]));
@@ -384,15 +407,15 @@ struct Expectation {
 const Expectation kExpectations[] = {
     {"GbkToUtf8",
      [](const Arguments &a) {
-       return Hold(vornelix::plugin::Utf8CarrierOf(a.Text(0)));
+       return Hold(Through(vornelix::plugin::GbkToUtf8Work, a.Text(0)));
      }},
     {"Utf8ToGbk",
      [](const Arguments &a) {
-       return Hold(vornelix::plugin::TextOfUtf8Carrier(a.Text(0)));
+       return Hold(Through(vornelix::plugin::Utf8ToGbkWork, a.Text(0)));
      }},
     {"UrlEncode",
      [](const Arguments &a) {
-       return Hold(vornelix::plugin::PercentEncodeText(a.Text(0)));
+       return Hold(Through(vornelix::plugin::UrlEncodeWork, a.Text(0)));
      }},
     // A text or key of bytes that are not text is refused, never read as
     // the empty text or no key.
@@ -400,13 +423,15 @@ const Expectation kExpectations[] = {
      [](const Arguments &a) {
        return a.NotText(0) || a.NotText(1)
                   ? ByteString()
-                  : Hold(vornelix::plugin::EncryptText(a.Text(0), a.Text(1)));
+                  : Hold(Through(vornelix::plugin::EncryptWork, a.Text(0),
+                                 a.Text(1)));
      }},
     {"AES_ECB_128_Decrypt",
      [](const Arguments &a) {
        return a.NotText(0) || a.NotText(1)
                   ? ByteString()
-                  : Hold(vornelix::plugin::DecryptText(a.Text(0), a.Text(1)));
+                  : Hold(Through(vornelix::plugin::DecryptWork, a.Text(0),
+                                 a.Text(1)));
      }},
     {"FindCharPos",
      [](const Arguments &a) {

@@ -57,15 +57,15 @@ inline void FrameAlone VORNELIX_EXPORT_SIGNATURE {
     if (g_frame_pops->pops[i].kind == plugin::ValueKind::kNumber) {
       number += frame.PopNumber();
     } else if (i == 0) {
-      first = frame.PopText();
+      first = frame.PopNative();
     } else {
-      WideString other = frame.PopText();
+      WideString other = frame.PopNative();
     }
   }
   if (g_frame_pops->pushes == plugin::ValueKind::kNumber) {
     frame.PushNumber(number);
   } else {
-    frame.PushText(first);
+    frame.PushNative(first);
   }
 }
 

@@ -121,6 +121,46 @@ Result<ByteString> TextToAnsi(const WideString &text) {
   return Convert<uint8_t>(text, &platform::WideToAnsiExact, kAnsiPerUnit);
 }
 
+// Code page 936 text up to its first NUL, checked and copied. Bytes that
+// are not text are refused with `not_text`, or with the reading's own
+// reason when that is kNone.
+Result<ByteString> CheckedGbk(const ByteString &bytes, Error not_text) {
+  const size_t length = TextLength(bytes);
+  if (length > kMaxInput) {
+    return Refusal<ByteString>(Error::kTooLarge, length);
+  }
+  // Measured only: no output is written.
+  const Result<int32_t> read = platform::Cp936ToWide(
+      bytes.data(), static_cast<int32_t>(length), nullptr, 0);
+  if (!read.ok()) {
+    return Refusal<ByteString>(not_text == Error::kNone ? read.error : not_text,
+                               read.position);
+  }
+  Result<ByteString> copy{ByteString(bytes.data(), length)};
+  if (copy.value.size() != length) {
+    return Refusal<ByteString>(Error::kOutOfMemory);
+  }
+  return copy;
+}
+
+Result<ByteString> AnsiToGbk(const ByteString &bytes) {
+  if (platform::AnsiCodePageIs936()) {
+    return CheckedGbk(bytes, Error::kNotAnsiText);
+  }
+  const Result<WideString> text = AnsiToText(bytes);
+  return text.ok() ? WideToGbk(text.value)
+                   : Refusal<ByteString>(text.error, text.position);
+}
+
+Result<ByteString> GbkToAnsi(const ByteString &gbk) {
+  if (platform::AnsiCodePageIs936()) {
+    return CheckedGbk(gbk, Error::kNone);
+  }
+  const Result<WideString> text = GbkToWide(gbk);
+  return text.ok() ? TextToAnsi(text.value)
+                   : Refusal<ByteString>(text.error, text.position);
+}
+
 ByteString Utf8ToAnsi(const ByteString &bytes) {
   const Result<WideString> wide = Convert<char16_t>(
       bytes, Replacing<uint8_t, char16_t>{&platform::Utf8ToWide},

@@ -39,4 +39,13 @@ ByteString Utf8ToAnsi(const ByteString &bytes);
 Result<WideString> AnsiToText(const ByteString &bytes);
 Result<ByteString> TextToAnsi(const WideString &text);
 
+// The same strings as code page 936 bytes and back, as AnsiToText then
+// WideToGbk, and GbkToWide then TextToAnsi, give them, each error that of
+// the step that fails. Where the ANSI code page is 936 itself, the bytes
+// are only checked (kNotAnsiText, or GbkToWide's errors) and copied: that
+// code page reads every code it defines back as the same code, so the
+// trip through UTF-16 would give the very bytes it was given.
+Result<ByteString> AnsiToGbk(const ByteString &bytes);
+Result<ByteString> GbkToAnsi(const ByteString &gbk);
+
 } // namespace vornelix::encoding

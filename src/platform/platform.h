@@ -82,6 +82,11 @@ Result<int32_t> AnsiToWideStrict(const uint8_t *bytes, int32_t count,
 Result<int32_t> WideToAnsiExact(const char16_t *text, int32_t count,
                                 uint8_t *out, int32_t capacity);
 
+// Whether the machine's ANSI code page is 936 itself (GetACP), so that the
+// strings of an installer built without Unicode are code page 936 bytes
+// already. Always so on the host build.
+bool AnsiCodePageIs936();
+
 // How many bytes the character of the machine's ANSI code page that starts
 // at bytes[0] takes, of the `available` (>= 1) bytes from there on: 1 to 4,
 // never more than `available`. A character is what the system's own

@@ -10,13 +10,15 @@
 // shorter where the cut would split a character of the ANSI code page (a
 // two-byte character of a double-byte code page, a sequence of up to four
 // bytes under UTF-8): the character goes whole. Texts cross into the
-// exports as UTF-16, read strictly: bytes that are not text of the code
-// page (a stray lead byte, an undefined code, invalid UTF-8) read as "" and
-// mark the argument lost, so that the text exports give "" and a key of
-// such bytes is refused rather than read as no key. Results come back only
-// when the code page can hold them exactly; a result it cannot hold, one
-// that would need the default character or a best-fit substitute, is
-// pushed as "". The searches take the bytes themselves (NativeString).
+// exports as code page 936 bytes, read strictly: bytes that are not text
+// of the code page (a stray lead byte, an undefined code, invalid UTF-8),
+// or text that code page 936 cannot hold, read as "" and mark the argument
+// lost, so that the text exports give "" and a key of such bytes is
+// refused rather than read as no key. Results come back only when the code
+// page can hold them exactly; a result it cannot hold, one that would need
+// the default character or a best-fit substitute, is pushed as "". Under
+// code page 936 the bytes cross as they are, only checked. The searches
+// take the bytes themselves (NativeString).
 #pragma once
 
 #include <cstddef>
@@ -39,7 +41,7 @@ constexpr size_t kAnsiNodeTextOffset = offsetof(AnsiStackNode, text);
 size_t AnsiCutLength(const uint8_t *text, size_t available, size_t limit);
 
 // The ANSI plug-in's strings: bytes of the ANSI code page, cut by its
-// characters, crossing through encoding::AnsiToText and TextToAnsi.
+// characters, crossing through encoding::AnsiToGbk and GbkToAnsi.
 struct AnsiStrings {
   using Unit = uint8_t;
   using NodeUnit = char;
@@ -52,15 +54,11 @@ struct AnsiStrings {
   }
   // Bytes that are not text are no empty text: a key of them must not pass
   // the data through as no key would.
-  static WideString ToText(ByteString &&bytes, bool *lost) {
-    Result<WideString> text = encoding::AnsiToText(bytes);
-    if (!text.ok()) {
-      *lost = true;
-    }
-    return static_cast<WideString &&>(text.value);
+  static ByteString ToGbk(const ByteString &bytes, bool *lost) {
+    return CrossedOrLost(encoding::AnsiToGbk(bytes), lost);
   }
-  static ByteString FromText(const WideString &text) {
-    return static_cast<ByteString &&>(encoding::TextToAnsi(text).value);
+  static ByteString FromGbk(const ByteString &gbk) {
+    return static_cast<ByteString &&>(encoding::GbkToAnsi(gbk).value);
   }
 };
 

@@ -2,14 +2,16 @@
 // frame that offers these members (a template parameter, no virtuals):
 //
 //   bool ok() const;                    the work buffer was had
-//   WideString PopText();               the next string, as UTF-16 text
+//   ByteString PopGbk();                the next string, as code page 936
+//                                       bytes
 //   NativeString PopNative();           the same in the frame's own units
 //   int32_t PopNumber();                the next number (0 when missing)
-//   void PushText(const WideString &);  the result, from UTF-16 text
+//   void PushGbk(const ByteString &);   the result, from code page 936 bytes
 //   void PushNative(const NativeString &);
 //   void PushNumber(int32_t);           the result as decimal text
 //   bool lost_argument() const;         an argument could not be read: lost
-//                                       to memory, or (ANSI) bytes that
+//                                       to memory, a text that has no code
+//                                       page 936 form, or (ANSI) bytes that
 //                                       are not text of the code page
 //   void KeepSecret();                  what is popped from here on is a
 //                                       secret: clear its buffers after use
@@ -18,13 +20,14 @@
 // With an argument lost, each export pushes its failure result: "" from
 // the five text exports and substr, -1 from the two finds. A lost argument
 // would otherwise be read as a missing one, and a missing key passes the
-// text through unencrypted. (The text exports need no check of their own:
-// "" in gives "" out, and their work gives "" when it runs out.)
+// text through unencrypted. (The other text exports need no check of their
+// own: "" in gives "" out, and their work gives "" when it runs out.)
 // The frame's own rules stand beside this: no work buffer raises the error
 // flag, and a result whose node cannot be had is dropped.
 //
 // The searches work on the frame's own strings, so that a frame of byte
-// strings searches its bytes; everything else goes through UTF-16 text.
+// strings searches its bytes; everything else works on code page 936
+// bytes, which each text crosses into once and out of once.
 // Each body pops in the order kExportTable gives (tests/plugin holds them
 // to it) and pushes exactly once; it is called only when ok() holds.
 #pragma once
@@ -45,57 +48,64 @@ namespace vornelix::plugin {
 
 template <typename Frame>
 [[gnu::always_inline]] inline void RunGbkToUtf8(Frame &frame) {
-  const WideString text = frame.PopText();
-  frame.PushText(Utf8CarrierOf(text));
+  const ByteString text = frame.PopGbk();
+  frame.PushGbk(GbkToUtf8Work(text));
 }
 
 template <typename Frame>
 [[gnu::always_inline]] inline void RunUtf8ToGbk(Frame &frame) {
-  const WideString carrier = frame.PopText();
-  frame.PushText(TextOfUtf8Carrier(carrier));
+  const ByteString carrier = frame.PopGbk();
+  frame.PushGbk(Utf8ToGbkWork(carrier));
 }
 
 template <typename Frame>
 [[gnu::always_inline]] inline void RunUrlEncode(Frame &frame) {
-  const WideString text = frame.PopText();
-  frame.PushText(PercentEncodeText(text));
+  const ByteString text = frame.PopGbk();
+  frame.PushGbk(UrlEncodeWork(text));
+}
+
+// The two AES exports: a text, then a key, both secrets.
+template <typename Frame,
+          ByteString (*Work)(const ByteString &, const ByteString &)>
+[[gnu::always_inline]] inline void RunKeyed(Frame &frame) {
+  frame.KeepSecret();
+  const ByteString text = frame.PopGbk();
+  const ByteString key = frame.PopGbk();
+  frame.PushGbk(frame.lost_argument() ? ByteString() : Work(text, key));
 }
 
 template <typename Frame>
 [[gnu::always_inline]] inline void RunAesEcb128Encrypt(Frame &frame) {
-  frame.KeepSecret();
-  const WideString text = frame.PopText();
-  const WideString key = frame.PopText();
-  frame.PushText(frame.lost_argument() ? WideString() : EncryptText(text, key));
+  RunKeyed<Frame, &EncryptWork>(frame);
 }
 
 template <typename Frame>
 [[gnu::always_inline]] inline void RunAesEcb128Decrypt(Frame &frame) {
-  frame.KeepSecret();
-  const WideString base64 = frame.PopText();
-  const WideString key = frame.PopText();
-  frame.PushText(frame.lost_argument() ? WideString()
-                                       : DecryptText(base64, key));
+  RunKeyed<Frame, &DecryptWork>(frame);
+}
+
+// The two finds, on the frame's own strings.
+template <typename Frame>
+using Search = int32_t (*)(const typename Frame::NativeString &,
+                           const typename Frame::NativeString &, int32_t);
+
+template <typename Frame, Search<Frame> Find>
+[[gnu::always_inline]] inline void RunFind(Frame &frame) {
+  const typename Frame::NativeString haystack = frame.PopNative();
+  const typename Frame::NativeString needle = frame.PopNative();
+  const int32_t start = frame.PopNumber();
+  frame.PushNumber(frame.lost_argument() ? search::kNotFound
+                                         : Find(haystack, needle, start));
 }
 
 template <typename Frame>
 [[gnu::always_inline]] inline void RunFindCharPos(Frame &frame) {
-  const typename Frame::NativeString haystack = frame.PopNative();
-  const typename Frame::NativeString needle = frame.PopNative();
-  const int32_t start = frame.PopNumber();
-  frame.PushNumber(frame.lost_argument()
-                       ? search::kNotFound
-                       : search::FindFrom(haystack, needle, start));
+  RunFind<Frame, &search::FindFrom>(frame);
 }
 
 template <typename Frame>
 [[gnu::always_inline]] inline void RunRFindCharPos(Frame &frame) {
-  const typename Frame::NativeString haystack = frame.PopNative();
-  const typename Frame::NativeString needle = frame.PopNative();
-  const int32_t start = frame.PopNumber();
-  frame.PushNumber(frame.lost_argument()
-                       ? search::kNotFound
-                       : search::FindLastFrom(haystack, needle, start));
+  RunFind<Frame, &search::FindLastFrom>(frame);
 }
 
 template <typename Frame>

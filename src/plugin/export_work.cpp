@@ -13,58 +13,38 @@ using Transform = Result<ByteString> (*)(const ByteString &,
 // Every failure below is the documented "": each routine's value is empty
 // when it refuses, and the reason is the command-line tool's to tell. The
 // key's and the text's bytes are strings, which clear themselves.
-WideString RunWithKey(const WideString &data, const WideString &key,
+ByteString RunWithKey(const ByteString &data, const ByteString &key,
                       Transform transform) {
-  const Result<ByteString> data_bytes = encoding::WideToGbk(data);
-  const Result<ByteString> key_bytes = encoding::WideToGbk(key);
-  // A key or a data that has no bytes for a reason (no code page 936 form,
-  // no memory) is refused like a key that is too long. Taken as no key, the
-  // key would pass the data through in the clear; taken as the empty text,
-  // the data would be lost under a cipher text that looks real.
-  if (!data_bytes.ok() || !key_bytes.ok()) {
-    return WideString();
+  // An empty or missing key: the data goes back as it came, untouched by
+  // the cipher.
+  if (key.empty()) {
+    return data;
   }
-  // An empty or missing key: the data goes back as it came, after its trip
-  // through the code page, untouched by the cipher.
-  if (key_bytes.value.empty()) {
-    return encoding::GbkToWide(data_bytes.value).value;
-  }
-  return encoding::GbkToWide(transform(data_bytes.value, key_bytes.value).value)
-      .value;
+  return static_cast<ByteString &&>(transform(data, key).value);
 }
 
 } // namespace
 
-// Both directions are the code page 936 form re-encoded through the ANSI
-// code page: the export names hold on a machine whose ANSI code page is
-// 936. The last step stands in a statement of its own so that the first
-// one's bytes are released before it, rather than at the end of one long
-// expression.
+// Both directions re-encode through the ANSI code page: the export names
+// hold on a machine whose ANSI code page is 936.
 
-WideString Utf8CarrierOf(const WideString &text) {
-  const ByteString utf8 = encoding::AnsiToUtf8(encoding::WideToGbk(text).value);
-  return encoding::GbkToWide(utf8).value;
+ByteString GbkToUtf8Work(const ByteString &gbk) {
+  return encoding::AnsiToUtf8(gbk);
 }
 
-WideString TextOfUtf8Carrier(const WideString &carrier) {
-  const ByteString ansi =
-      encoding::Utf8ToAnsi(encoding::WideToGbk(carrier).value);
-  return encoding::GbkToWide(ansi).value;
+ByteString Utf8ToGbkWork(const ByteString &carrier) {
+  return encoding::Utf8ToAnsi(carrier);
 }
 
-WideString PercentEncodeText(const WideString &text) {
-  // The code page 936 bytes go before the widening, which holds the largest
-  // buffers of the call.
-  const ByteString encoded =
-      encoding::UrlEncodeBytes(encoding::WideToGbk(text).value);
-  return encoding::GbkToWide(encoded).value;
+ByteString UrlEncodeWork(const ByteString &gbk) {
+  return encoding::UrlEncodeBytes(gbk);
 }
 
-WideString EncryptText(const WideString &text, const WideString &key) {
+ByteString EncryptWork(const ByteString &text, const ByteString &key) {
   return RunWithKey(text, key, crypto::EncryptEcbBase64);
 }
 
-WideString DecryptText(const WideString &base64, const WideString &key) {
+ByteString DecryptWork(const ByteString &base64, const ByteString &key) {
   return RunWithKey(base64, key, crypto::DecryptEcbBase64);
 }
 

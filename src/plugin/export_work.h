@@ -1,8 +1,8 @@
-// The exports' work on the installer's UTF-16 strings, free of the call
-// frame: each turns its text (and key) into code page 936 bytes, runs the
-// byte routine of its subsystem and turns the bytes it gives back into
-// UTF-16. A script string carries bytes through its code page 936 form, so
-// this is the one place where text becomes bytes and bytes text.
+// The exports' work on code page 936 bytes, free of the call frame. Each
+// frame turns a popped string into its code page 936 bytes once and the
+// bytes of the result into its own units once (plugin/frame.h): a script
+// string carries bytes through its code page 936 form, so the work itself
+// never sees a UTF-16 text.
 //
 // None reports an error: whatever fails gives "", as the exports push it.
 #pragma once
@@ -11,22 +11,23 @@
 
 namespace vornelix::plugin {
 
-// GbkToUtf8: a script string that carries the text's UTF-8 bytes, or "".
-WideString Utf8CarrierOf(const WideString &text);
-// Utf8ToGbk: the text whose UTF-8 bytes a string from Utf8CarrierOf
-// carries, or "".
-WideString TextOfUtf8Carrier(const WideString &carrier);
+// GbkToUtf8: the UTF-8 bytes of the text, read through the ANSI code page
+// (the export's name holds where that is 936), or "".
+ByteString GbkToUtf8Work(const ByteString &gbk);
+// Utf8ToGbk: the UTF-8 bytes a carrier holds, back in the ANSI code page,
+// with the system's replacements for what it cannot hold; "" only when
+// memory runs out.
+ByteString Utf8ToGbkWork(const ByteString &carrier);
 
-// UrlEncode: the text's code page 936 bytes percent-encoded, or "" when the
-// text has no code page 936 form.
-WideString PercentEncodeText(const WideString &text);
+// UrlEncode: the bytes percent-encoded, or "".
+ByteString UrlEncodeWork(const ByteString &gbk);
 
 // AES_ECB_128_Encrypt and AES_ECB_128_Decrypt. The key limit of 16 counts
-// code page 936 bytes (two per Chinese character), not UTF-16 units. An
-// empty (or missing) key passes the text through the code page untouched
-// by the cipher. A key or a text that has no code page 936 form gives "",
-// as a key of more than 16 bytes does.
-WideString EncryptText(const WideString &text, const WideString &key);
-WideString DecryptText(const WideString &base64, const WideString &key);
+// code page 936 bytes (two per Chinese character). An empty (or missing)
+// key gives the text back untouched by the cipher; a key of more than 16
+// bytes gives "". A text or key that has no code page 936 form never gets
+// here: the frame marks it lost, and the body refuses it.
+ByteString EncryptWork(const ByteString &text, const ByteString &key);
+ByteString DecryptWork(const ByteString &base64, const ByteString &key);
 
 } // namespace vornelix::plugin

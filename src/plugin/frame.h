@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "common/basic_string.h"
+#include "encoding/codepage.h"
 
 namespace vornelix::plugin {
 
@@ -75,10 +76,11 @@ extern template int32_t ParseNumber(const uint8_t *text);
 //   static size_t CutLength(const Unit *text, size_t available, size_t limit);
 //                           how many of `available` units (no NUL among
 //                           them) a cut to `limit` keeps
-//   static WideString ToText(BasicString<Unit> &&units, bool *lost);
-//                           a popped string as UTF-16 text; *lost when it
-//                           cannot be read as text
-//   static ... FromText(const WideString &text);
+//   static ByteString ToGbk(BasicString<Unit> &&units, bool *lost);
+//                           a popped string as code page 936 bytes; *lost
+//                           when it cannot be read as text or has no code
+//                           page 936 form
+//   static BasicString<Unit> FromGbk(const ByteString &gbk);
 //                           the result in the frame's own units, or ""
 //
 // The export bodies (plugin/export_bodies.h) use only the public members
@@ -106,9 +108,10 @@ public:
   // whose copy cannot be allocated is empty too, and marks the argument
   // lost.
   NativeString PopNative();
-  // The same read as UTF-16 text; one that cannot be read marks the
-  // argument lost too.
-  WideString PopText();
+  // The same read as code page 936 bytes; one that cannot be read as
+  // text, or has no code page 936 form, is "" and marks the argument lost
+  // too.
+  ByteString PopGbk();
   // Pops a number argument and parses its first 127 units; 0 when the stack
   // has nothing to pop.
   int32_t PopNumber();
@@ -116,8 +119,9 @@ public:
   // Pushes a copy cut like a pop. Nothing happens with no stack, or when
   // the node cannot be allocated.
   void PushNative(const NativeString &text) { Push(text.data(), text.size()); }
-  // The text in the frame's own units, or "" where they cannot hold it.
-  void PushText(const WideString &text);
+  // Code page 936 bytes in the frame's own units, or "" where the bytes
+  // are not text or the units cannot hold them.
+  void PushGbk(const ByteString &gbk);
   // Pushes the decimal text of `value` ("-1" for the index not found).
   void PushNumber(int32_t value);
 
@@ -145,9 +149,19 @@ private:
   bool secret_ = false;
 };
 
+// A popped string's code page 936 bytes, or "" with the argument marked
+// lost when the crossing failed, as each policy's ToGbk gives them.
+inline ByteString CrossedOrLost(Result<ByteString> &&gbk, bool *lost) {
+  if (!gbk.ok()) {
+    *lost = true;
+  }
+  return static_cast<ByteString &&>(gbk.value);
+}
+
 // The Unicode plug-in's strings: UTF-16 as they are, cut by units as the
 // installer's lstrcpyn cuts them (a surrogate pair may be split), crossing
-// unchanged.
+// into code page 936 bytes and back; a text that has no code page 936
+// form is lost.
 struct UnicodeStrings {
   using Unit = char16_t;
   using NodeUnit = char16_t;
@@ -157,10 +171,12 @@ struct UnicodeStrings {
                           size_t limit) {
     return available < limit ? available : limit;
   }
-  static WideString ToText(WideString &&units, bool * /*lost*/) {
-    return static_cast<WideString &&>(units);
+  static ByteString ToGbk(const WideString &units, bool *lost) {
+    return CrossedOrLost(encoding::WideToGbk(units), lost);
   }
-  static const WideString &FromText(const WideString &text) { return text; }
+  static WideString FromGbk(const ByteString &gbk) {
+    return static_cast<WideString &&>(encoding::GbkToWide(gbk).value);
+  }
 };
 
 using CallFrame = BasicFrame<UnicodeStrings>;

@@ -92,8 +92,8 @@ typename BasicFrame<Policy>::NativeString BasicFrame<Policy>::PopNative() {
   return text;
 }
 
-template <typename Policy> WideString BasicFrame<Policy>::PopText() {
-  return Policy::ToText(PopNative(), &lost_argument_);
+template <typename Policy> ByteString BasicFrame<Policy>::PopGbk() {
+  return Policy::ToGbk(PopNative(), &lost_argument_);
 }
 
 template <typename Policy> int32_t BasicFrame<Policy>::PopNumber() {
@@ -131,8 +131,8 @@ void BasicFrame<Policy>::Push(const Unit *units, size_t count) {
 }
 
 template <typename Policy>
-void BasicFrame<Policy>::PushText(const WideString &text) {
-  const auto &native = Policy::FromText(text);
+void BasicFrame<Policy>::PushGbk(const ByteString &gbk) {
+  const NativeString native = Policy::FromGbk(gbk);
   Push(native.data(), native.size());
 }
 

@@ -57,34 +57,34 @@ void VORNELIX_ANSI_CDECL ProbeExport VORNELIX_ANSI_EXPORT_SIGNATURE {
   frame.PushNative(first);
 }
 
-// Pops a text as UTF-16 and pushes its units as hex, "4E2D 0041", or
-// "lost" when the frame could not read it.
-void VORNELIX_ANSI_CDECL UnitsExport VORNELIX_ANSI_EXPORT_SIGNATURE {
+// Pops a text as code page 936 bytes and pushes them as hex, "D6 D0 41",
+// or "lost" when the frame could not read it.
+void VORNELIX_ANSI_CDECL GbkExport VORNELIX_ANSI_EXPORT_SIGNATURE {
   AnsiFrame frame(string_size, stack_top, extra);
   if (!frame.ok()) {
     return;
   }
-  const WideString text = frame.PopText();
+  const ByteString gbk = frame.PopGbk();
   if (frame.lost_argument()) {
     frame.PushNative(B("lost"));
     return;
   }
   std::string hex;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char unit[8];
-    std::snprintf(unit, sizeof unit, "%s%04X", i == 0 ? "" : " ",
-                  static_cast<unsigned>(text[i]));
-    hex += unit;
+  for (size_t i = 0; i < gbk.size(); ++i) {
+    char byte[4];
+    std::snprintf(byte, sizeof byte, "%s%02X", i == 0 ? "" : " ",
+                  static_cast<unsigned>(gbk[i]));
+    hex += byte;
   }
   frame.PushNative(B(hex.c_str()));
 }
 
-// Pushes a fixed UTF-16 text through PushText.
-const WideString *g_text_to_push = nullptr;
-void VORNELIX_ANSI_CDECL PushTextExport VORNELIX_ANSI_EXPORT_SIGNATURE {
+// Pushes fixed code page 936 bytes through PushGbk.
+const ByteString *g_gbk_to_push = nullptr;
+void VORNELIX_ANSI_CDECL PushGbkExport VORNELIX_ANSI_EXPORT_SIGNATURE {
   AnsiFrame frame(string_size, stack_top, extra);
   if (frame.ok()) {
-    frame.PushText(*g_text_to_push);
+    frame.PushGbk(*g_gbk_to_push);
   }
 }
 
@@ -254,22 +254,20 @@ TEST_F(AnsiFrameTest, CutsToStringSizeMinusOneBytesWithoutSplittingCharacters) {
         << row.characters << " (push)";
   }
 
-  // The same through PushText: "b" and 600 times U+4E2D. Under 936 that
+  // The same through PushGbk: "b" and 600 times U+4E2D. Under 936 that
   // fills string size 1024 with "b" and 511 characters, and at 1023 the
   // 511th would be split; under 65001 "b" and 340 characters of three
   // bytes fill both (1021 bytes), the 341st would be split.
-  WideString long_text = W(u"b");
   ByteString long_936 = B("b");
   ByteString long_65001 = B("b");
   for (int i = 0; i < 600; ++i) {
-    long_text.Append(char16_t{0x4E2D});
     long_936 = Concat(long_936, HexBytes("D6 D0"));
     long_65001 = Concat(long_65001, HexBytes("E4 B8 AD"));
   }
-  g_text_to_push = &long_text;
+  g_gbk_to_push = &long_936;
   for (const int32_t size : {1024, 1023}) {
     AnsiInstallerStack pushed(size);
-    pushed.Call(&PushTextExport);
+    pushed.Call(&PushGbkExport);
     const ByteString expected =
         For(ByteString(long_936.data(), size == 1024 ? 1023 : 1021), B(""),
             ByteString(long_65001.data(), 1021));
@@ -277,61 +275,66 @@ TEST_F(AnsiFrameTest, CutsToStringSizeMinusOneBytesWithoutSplittingCharacters) {
         << "string size " << size
         << (code_page_ == 1252 ? ": 1252 cannot hold it" : "");
   }
-  g_text_to_push = nullptr;
+  g_gbk_to_push = nullptr;
 }
 
-// Bytes are read as text of the code page strictly, and a text is written
-// only where the code page holds it exactly.
-TEST_F(AnsiFrameTest, TextsAreReadAndWrittenInTheAnsiCodePage) {
+// Bytes are read as text of the code page strictly and cross into code
+// page 936 (best-fit substitutes taken, as the Unicode plug-in takes them);
+// a result is written only where the code page holds it exactly. Under
+// 936 the bytes cross as they are.
+TEST_F(AnsiFrameTest, TextsCrossBetweenTheAnsiCodePageAndCodePage936) {
   const struct {
     const char *bytes;
-    const char *units936, *units1252, *units65001;
+    const char *gbk936, *gbk1252, *gbk65001;
   } reads[] = {
-      {"41 D6 D0", "0041 4E2D", "0041 00D6 00D0", "lost"},
-      {"80", "20AC", "20AC", "lost"},
-      {"E4 B8 AD", "lost", "00E4 00B8 00AD", "4E2D"},
+      {"41 D6 D0", "41 D6 D0", "lost", "lost"}, // 1252: U+00D6 has no GBK
+      {"80", "80", "80", "lost"},
+      {"E9", "lost", "A8 A6", "lost"},    // 1252: U+00E9
+      {"41 D0", "lost", "41 44", "lost"}, // 1252: U+00D0, best fit D
+      {"E4 B8 AD", "lost", "lost", "D6 D0"},
       // Regression: a lead byte before a byte that cannot follow it was
       // read as "?" and swallowed that byte (the space here).
-      {"81 20 78", "lost", "0081 0020 0078", "lost"},
-      {"D6", "lost", "00D6", "lost"}, // a lead byte at the end
+      {"81 20 78", "lost", "lost", "lost"},
+      {"D6", "lost", "lost", "lost"}, // a lead byte at the end
       {"", "", "", ""},
   };
   for (const auto &row : reads) {
     AnsiInstallerStack stack;
     stack.Push(HexBytes(row.bytes));
-    stack.Call(&UnitsExport);
-    EXPECT_EQ(stack.Pop(), B(For(row.units936, row.units1252, row.units65001)))
+    stack.Call(&GbkExport);
+    EXPECT_EQ(stack.Pop(), B(For(row.gbk936, row.gbk1252, row.gbk65001)))
         << row.bytes;
   }
 
   // What the code page cannot hold exactly is pushed as "": the default
-  // character and best-fit substitutes alike.
+  // character and best-fit substitutes alike; so are bytes that are not
+  // code page 936 text. A NUL ends the result.
   const struct {
-    WideString text;
+    const char *gbk;
     const char *bytes936, *bytes1252, *bytes65001;
   } writes[] = {
-      {W(u"abc"), "61 62 63", "61 62 63", "61 62 63"},
-      {W(u"\u4E2D"), "D6 D0", "", "E4 B8 AD"},
-      {W(u"\u00E9"), "A8 A6", "E9", "C3 A9"},
-      {W(u"\u20AC"), "80", "80", "E2 82 AC"},
-      {W(u"\u00A5"), "", "A5", "C2 A5"},    // 936: best fit to a full-width yen
-      {W(u"\u0101"), "A8 A1", "", "C4 81"}, // 1252: best fit to "a"
-      {W(u"a\uAC00"), "", "", "61 EA B0 80"}, // Hangul: the default character
-      {W(u"\U0001F600"), "", "", "F0 9F 98 80"}, // outside the BMP
-      {W(u"a\xD800"), "", "", ""}, // a lone surrogate: U+FFFD in UTF-8
-      {W(u""), "", "", ""},
+      {"61 62 63", "61 62 63", "61 62 63", "61 62 63"},
+      {"D6 D0", "D6 D0", "", "E4 B8 AD"},
+      {"A8 A6", "A8 A6", "E9", "C3 A9"}, // U+00E9
+      {"80", "80", "80", "E2 82 AC"},
+      {"A8 A1", "A8 A1", "", "C4 81"},    // U+0101: 1252 best fit to "a"
+      {"A3 A4", "A3 A4", "", "EF BF A5"}, // U+FFE5: 1252 best fit to U+00A5
+      {"81 20", "", "", ""},              // no code page 936 text
+      {"D6 D0 00 81", "D6 D0", "", "E4 B8 AD"},
+      {"", "", "", ""},
   };
   for (const auto &row : writes) {
-    g_text_to_push = &row.text;
+    const ByteString gbk = HexBytes(row.gbk);
+    g_gbk_to_push = &gbk;
     AnsiInstallerStack stack;
     stack.Push(B("sentinel"));
-    stack.Call(&PushTextExport);
+    stack.Call(&PushGbkExport);
     EXPECT_EQ(stack.Pop(),
               HexBytes(For(row.bytes936, row.bytes1252, row.bytes65001)))
-        << Printable(row.text);
+        << row.gbk;
     EXPECT_EQ(stack.Pop(), B("sentinel"));
   }
-  g_text_to_push = nullptr;
+  g_gbk_to_push = nullptr;
 }
 
 // Regression: bytes that are not text of the code page were read with the

@@ -18,17 +18,22 @@ namespace vornelix::plugin {
 namespace {
 
 // A frame with the members the bodies use, that writes down each pop and
-// push: "s" for a string popped as text, "n" for one popped in the
-// frame's own units, "#" for a number, "!" where it starts keeping
-// secrets; then ">s" or ">#" for the push.
+// push: "s" for a string popped as code page 936 bytes, "n" for one popped in
+// the frame's own units, "#" for a number, "!" where it starts keeping secrets;
+// then ">s" or ">#" for the push.
 class RecordingFrame {
 public:
   using NativeString = WideString;
 
   bool ok() const { return true; }
-  WideString PopText() {
+  ByteString PopGbk() {
     log_ += "s";
-    return Argument();
+    const WideString text = Argument();
+    ByteString bytes;
+    for (size_t i = 0; i < text.size(); ++i) {
+      bytes.Append(static_cast<uint8_t>(text[i]));
+    }
+    return bytes;
   }
   NativeString PopNative() {
     log_ += "n";
@@ -38,7 +43,7 @@ public:
     log_ += "#";
     return 1;
   }
-  void PushText(const WideString &) { log_ += ">s"; }
+  void PushGbk(const ByteString &) { log_ += ">s"; }
   void PushNative(const NativeString &) { log_ += ">s"; }
   void PushNumber(int32_t) { log_ += ">#"; }
   bool lost_argument() const { return false; }

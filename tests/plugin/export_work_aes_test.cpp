@@ -1,7 +1,7 @@
-// Proves the work of the two cipher exports on UTF-16 text (EncryptText,
-// DecryptText): code page 936 on the way in and out, the empty-key
-// pass-through, the 16-byte key limit counted in code page 936 bytes, keys
-// and texts without a code page 936 form refused, and every refusal
+// Proves the work of the two cipher exports (EncryptWork, DecryptWork) as
+// a Unicode installer sees it: code page 936 on the way in and out, the
+// empty-key pass-through, the 16-byte key limit counted in code page 936 bytes,
+// keys and texts without a code page 936 form refused, and every refusal
 // showing as "".
 #include "plugin/export_work.h"
 
@@ -10,9 +10,17 @@
 #include <string>
 
 #include "support/text.h"
+#include "support/work_on_text.h"
 
 namespace vornelix::plugin {
 namespace {
+
+WideString EncryptText(const WideString &text, const WideString &key) {
+  return test::OnText(EncryptWork, text, key);
+}
+WideString DecryptText(const WideString &base64, const WideString &key) {
+  return test::OnText(DecryptWork, base64, key);
+}
 
 // U+4E2D and U+6587 are two bytes each in code page 936 (D6D0, CEC4).
 const char16_t kZhong = u'\u4e2d';

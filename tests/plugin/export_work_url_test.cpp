@@ -1,15 +1,20 @@
-// The work of UrlEncode on UTF-16 text (PercentEncodeText): known texts
-// through their code page 936 bytes, and "" for a text without that form.
+// The work of UrlEncode (UrlEncodeWork) as a Unicode installer sees it: known
+// texts through their code page 936 bytes, and "" for a text without that form.
 #include <gtest/gtest.h>
 
 #include "platform/code_page_test_util.h"
 #include "plugin/export_work.h"
 #include "support/text.h"
+#include "support/work_on_text.h"
 
 namespace vornelix::plugin {
 namespace {
 
 using test::Units;
+
+WideString PercentEncodeText(const WideString &text) {
+  return test::OnText(UrlEncodeWork, text);
+}
 
 TEST(PercentEncodeTextTest, KnownTexts) {
   const struct {

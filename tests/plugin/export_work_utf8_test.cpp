@@ -1,4 +1,5 @@
-// The work of GbkToUtf8 and Utf8ToGbk (Utf8CarrierOf, TextOfUtf8Carrier):
+// The work of GbkToUtf8 and Utf8ToGbk (GbkToUtf8Work, Utf8ToGbkWork) as a
+// Unicode installer sees it (Utf8CarrierOf, TextOfUtf8Carrier):
 // the examples of what they give under ANSI code page 936 and 1252, and,
 // under 936, a property over fixed-seed random texts: a text passes exactly
 // when its UTF-8 bytes pair up as code page 936, the result carries those
@@ -10,12 +11,20 @@
 #include "encoding/codepage.h"
 #include "platform/code_page_test_util.h"
 #include "plugin/export_work.h"
+#include "support/work_on_text.h"
 
 namespace vornelix::plugin {
 namespace {
 
 using test::Bytes;
 using test::Units;
+
+WideString Utf8CarrierOf(const WideString &text) {
+  return test::OnText(GbkToUtf8Work, text);
+}
+WideString TextOfUtf8Carrier(const WideString &carrier) {
+  return test::OnText(Utf8ToGbkWork, carrier);
+}
 
 class Under936 : public testing::Test {
 protected:

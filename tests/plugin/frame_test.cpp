@@ -23,8 +23,8 @@ void VORNELIX_CDECL ProbeExport VORNELIX_EXPORT_SIGNATURE {
   if (!frame.ok()) {
     return;
   }
-  WideString first = frame.PopText();
-  WideString second = frame.PopText();
+  WideString first = frame.PopNative();
+  WideString second = frame.PopNative();
   int32_t number = frame.PopNumber();
   char16_t digits[32];
   int length = 0;
@@ -35,7 +35,7 @@ void VORNELIX_CDECL ProbeExport VORNELIX_EXPORT_SIGNATURE {
   first.Append(second.data(), second.size());
   first.Append(u'|');
   first.Append(digits, static_cast<size_t>(length));
-  frame.PushText(first);
+  frame.PushNative(first);
 }
 
 // Pushes a result of `units` units after popping nothing.
@@ -43,7 +43,7 @@ template <size_t units>
 void VORNELIX_CDECL LongResultExport VORNELIX_EXPORT_SIGNATURE {
   CallFrame frame(string_size, stack_top, extra);
   if (frame.ok()) {
-    frame.PushText(Repeat(u'r', units));
+    frame.PushNative(Repeat(u'r', units));
   }
 }
 
@@ -51,13 +51,13 @@ void VORNELIX_CDECL LongResultExport VORNELIX_EXPORT_SIGNATURE {
 void VORNELIX_CDECL LengthsExport VORNELIX_EXPORT_SIGNATURE {
   CallFrame frame(string_size, stack_top, extra);
   if (frame.ok()) {
-    std::string lengths = std::to_string(frame.PopText().size()) + "," +
-                          std::to_string(frame.PopText().size());
+    std::string lengths = std::to_string(frame.PopNative().size()) + "," +
+                          std::to_string(frame.PopNative().size());
     WideString text;
     for (char c : lengths) {
       text.Append(static_cast<char16_t>(c));
     }
-    frame.PushText(text);
+    frame.PushNative(text);
   }
 }
 

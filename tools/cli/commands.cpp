@@ -520,7 +520,8 @@ int Decrypt(const CommandLine &line) {
 int GbkToUtf8Text(const CommandLine &line) {
   size_t dropped = 0;
   const WideString text = LoadText(line, "the text", &dropped);
-  // The steps of plugin::Utf8CarrierOf, each asked why it fails.
+  // The steps of plugin::GbkToUtf8Work and the crossings around it, each
+  // asked why it fails.
   const ByteString gbk =
       ToGbk(text, "the text", "the plug-in returns \"\" for it");
   // The carrier is the text's UTF-8 bytes read as code page 936, so it
@@ -579,14 +580,15 @@ int Utf8ToGbkText(const CommandLine &line) {
           ", which code page 936 cannot hold; the plug-in writes \"?\" for it");
     }
   }
-  WriteResult(line, plugin::TextOfUtf8Carrier(carrier));
+  WriteResult(line, encoding::GbkToWide(plugin::Utf8ToGbkWork(gbk)).value);
   return 0;
 }
 
 int UrlEncodeText(const CommandLine &line) {
   const WideString text = LoadText(line, "the text");
-  ToGbk(text, "the text", "the plug-in returns \"\" for it");
-  WriteResult(line, plugin::PercentEncodeText(text));
+  const ByteString gbk =
+      ToGbk(text, "the text", "the plug-in returns \"\" for it");
+  WriteResult(line, encoding::GbkToWide(plugin::UrlEncodeWork(gbk)).value);
   return 0;
 }
 

@@ -399,6 +399,10 @@ int32_t WideToUtf8(const char16_t *text, int32_t count, uint8_t *out,
 
 namespace vornelix::platform {
 
+bool AnsiCodePageIs936() {
+  return true;
+}
+
 size_t AnsiCharacterSize(const uint8_t *bytes, size_t available) {
   return available >= 2 && cp936::IsLead(bytes[0]) ? 2 : 1;
 }

@@ -272,6 +272,10 @@ int32_t WideToUtf8(const char16_t *text, int32_t count, uint8_t *out,
 
 namespace vornelix::platform {
 
+bool AnsiCodePageIs936() {
+  return GetACP() == kGbk;
+}
+
 size_t AnsiCharacterSize(const uint8_t *bytes, size_t available) {
   const uint8_t byte = bytes[0];
   // No code page the system offers as an ANSI one has a lead byte below
