@@ -604,8 +604,10 @@ void CheckCall(const Entry &entry, const Body &body,
   body.run(model);
   const String expected = model.Result();
   VX_FUZZ_CHECK(result == expected,
-                "%s, string size %d: result [%s], expected [%s]", entry.name,
-                c.call_size, Side::Show(result).c_str(),
+                "%s, string size %d: result of %zu units [%s], expected %zu "
+                "[%s]",
+                entry.name, c.call_size, result.size(),
+                Side::Show(result).c_str(), expected.size(),
                 Side::Show(expected).c_str());
 }
 
