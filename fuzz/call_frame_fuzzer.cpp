@@ -467,7 +467,9 @@ template <typename String> struct Case {
 };
 
 // The argument nodes of a call that keeps secrets, each with the bytes of
-// its text that the frame reads: the heap must get them back cleared.
+// its text that the frame reads: the heap must get them back cleared. The
+// first block handed back that holds a node's text is that node's own;
+// later blocks may reuse its address, so it is watched no longer.
 struct Watched {
   const uint8_t *text;
   size_t bytes;
@@ -477,13 +479,15 @@ const char *g_watched_export = "";
 
 void ReleaseWatched(void *block, size_t bytes) {
   const auto *begin = static_cast<const uint8_t *>(block);
-  for (const Watched &node : g_watched) {
-    if (node.text >= begin && node.text < begin + bytes) {
+  for (Watched &node : g_watched) {
+    if (node.text != nullptr && node.text >= begin &&
+        node.text < begin + bytes) {
       for (size_t i = 0; i < node.bytes; ++i) {
         VX_FUZZ_CHECK(node.text[i] == 0,
                       "%s: a popped argument is freed uncleared at byte %zu",
                       g_watched_export, i);
       }
+      node.text = nullptr;
     }
   }
   vornelix::heap::PlainRelease(block, bytes);
