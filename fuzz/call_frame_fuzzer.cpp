@@ -30,14 +30,24 @@
 //   node is pushed (none when its node is made to fail), lying directly on
 //   the node that was below the arguments; every node below is unchanged,
 //   byte for byte; the result is NUL-terminated within string size - 1
-//   units and equals the export's work on the arguments as the frame must
-//   deliver them, cut like them. Unicode: strings cut to string size - 1
-//   units, missing ones empty; numbers from their first 127 units, missing
-//   ones 0. ANSI: strings cut to string size - 1 bytes without splitting a
-//   character (stepping from the first byte); numbers from their first 127
-//   bytes; texts read strictly in the ANSI code page (bytes that are not
-//   text read as "" and make the cipher exports give ""), results written
-//   back only where they come back whole, "" otherwise.
+//   units and is what the export's own body pushes on a model frame that
+//   hands it the arguments as the real frame must deliver them, and keeps
+//   its one push cut as the real frame must cut it. Unicode: strings cut
+//   to string size - 1 units, missing ones empty; numbers from their first
+//   127 units, missing ones 0; texts cross into code page 936 bytes, a
+//   text that has no form there is lost. ANSI: strings cut to string
+//   size - 1 bytes without splitting a character (stepping from the first
+//   byte); numbers from their first 127 bytes; texts read strictly in the
+//   ANSI code page (bytes that are not text are lost), results written
+//   back only where they come back whole, "" otherwise. Whatever loses an
+//   argument gives the failure result ("" or -1), never work on "": a key
+//   of bytes that are not text is refused, not read as no key. The body
+//   pops in the kinds and order of the export's row and pushes once.
+//   (The body's work itself is proven by the unit tests, the differential
+//   suite and the other fuzzers; here it only says what the frame must
+//   carry, so that a new export is checked with no edit here.)
+// - An export whose row takes a key keeps secrets: every argument node it
+//   pops is freed with the units it was read from cleared.
 // Leaks (a popped node not freed) are LeakSanitizer's to report.
 #include <cstddef>
 #include <cstdint>
@@ -49,17 +59,17 @@
 #include "callers/exports_by_name.h"
 #include "callers/installer_stack.h"
 #include "common/basic_string.h"
+#include "common/heap.h"
 #include "encoding/codepage.h"
 #include "fuzz_input.h"
 #include "platform/host/heap_control.h"
 #include "platform/platform.h"
 #include "plugin/ansi_frame.h"
+#include "plugin/export_bodies.h"
 #include "plugin/export_table.h"
 #include "plugin/export_work.h"
 #include "plugin/exports.h"
 #include "plugin/frame.h"
-#include "search/byte_search.h"
-#include "search/search.h"
 
 namespace {
 
@@ -69,14 +79,8 @@ using vornelix::fuzz::FuzzInput;
 using vornelix::plugin::ExportFacts;
 using vornelix::plugin::ValueKind;
 
-// The work on code page 936 bytes as a Unicode installer reaches it: a
-// text that has none is lost, and its export gives "".
-WideString Through(ByteString (*work)(const ByteString &),
-                   const WideString &text) {
-  const vornelix::Result<ByteString> gbk = vornelix::encoding::WideToGbk(text);
-  return gbk.ok() ? vornelix::encoding::GbkToWide(work(gbk.value)).value
-                  : WideString();
-}
+// A cipher text as a Unicode installer gets it, for inputs that get past
+// the cipher; "" where the text or key has no code page 936 form.
 WideString Through(ByteString (*work)(const ByteString &, const ByteString &),
                    const WideString &text, const WideString &key) {
   const vornelix::Result<ByteString> text_gbk =
@@ -120,7 +124,7 @@ int32_t ReadStringSize(FuzzInput &input) {
 namespace unicode {
 
 using vornelix::fuzz::Units;
-constexpr int32_t kNumberUnits = 127;
+constexpr size_t kNumberUnits = 127;
 
 WideString ReadText(FuzzInput &input) {
   const uint8_t kind = input.Byte();
@@ -176,78 +180,12 @@ WideString Decimal(int32_t value) {
   return text;
 }
 
-// The arguments as the frame must deliver them, in the kinds the export's
-// row gives: texts[k] is the k-th node from the top, already stored cut by
-// the stack that made it.
-struct Arguments {
-  std::vector<WideString> texts; // the k-th argument if a string
-  std::vector<int32_t> numbers;  // the k-th argument if a number
-
-  Arguments(const ExportFacts &facts, const std::vector<WideString> &stored,
-            int32_t string_size) {
-    for (size_t k = 0; k < facts.pop_count; ++k) {
-      const bool given = k < stored.size();
-      if (facts.pops[k].kind == ValueKind::kNumber) {
-        texts.emplace_back();
-        numbers.push_back(given ? Number(stored[k]) : 0);
-      } else {
-        texts.push_back(given ? Cut(stored[k], string_size) : WideString());
-        numbers.push_back(0);
-      }
-    }
-  }
-
-  static int32_t Number(const WideString &text) {
-    const WideString head = WideString::FromBounded(
-        text.data(), text.size() < kNumberUnits ? text.size() : kNumberUnits);
-    return vornelix::plugin::ParseNumber(head.data());
-  }
-};
-
-// What each export's work gives for its arguments; which of them is a
-// string and which a number is the table's to say.
-struct Expectation {
-  const char *name;
-  WideString (*work)(const Arguments &);
-};
-
-const Expectation kExpectations[] = {
-    {"GbkToUtf8",
-     [](const Arguments &a) {
-       return Through(vornelix::plugin::GbkToUtf8Work, a.texts[0]);
-     }},
-    {"Utf8ToGbk",
-     [](const Arguments &a) {
-       return Through(vornelix::plugin::Utf8ToGbkWork, a.texts[0]);
-     }},
-    {"UrlEncode",
-     [](const Arguments &a) {
-       return Through(vornelix::plugin::UrlEncodeWork, a.texts[0]);
-     }},
-    {"AES_ECB_128_Encrypt",
-     [](const Arguments &a) {
-       return Through(vornelix::plugin::EncryptWork, a.texts[0], a.texts[1]);
-     }},
-    {"AES_ECB_128_Decrypt",
-     [](const Arguments &a) {
-       return Through(vornelix::plugin::DecryptWork, a.texts[0], a.texts[1]);
-     }},
-    {"FindCharPos",
-     [](const Arguments &a) {
-       return Decimal(
-           vornelix::search::FindFrom(a.texts[0], a.texts[1], a.numbers[2]));
-     }},
-    {"rFindCharPos",
-     [](const Arguments &a) {
-       return Decimal(vornelix::search::FindLastFrom(a.texts[0], a.texts[1],
-                                                     a.numbers[2]));
-     }},
-    {"substr",
-     [](const Arguments &a) {
-       return vornelix::search::Substring(a.texts[0], a.numbers[1],
-                                          a.numbers[2]);
-     }},
-};
+// A number argument as the frame reads it: its first 127 units.
+int32_t Number(const WideString &text, int32_t /*string_size*/) {
+  const WideString head = WideString::FromBounded(
+      text.data(), text.size() < kNumberUnits ? text.size() : kNumberUnits);
+  return vornelix::plugin::ParseNumber(head.data());
+}
 
 } // namespace unicode
 
@@ -366,104 +304,25 @@ std::string Hex(const ByteString &bytes) {
   return out;
 }
 
-// The arguments as the frame must deliver them: texts[k] is the k-th node
-// from the top, as the stack that made it stored it.
-struct Arguments {
-  const std::vector<ByteString> &texts;
-  int32_t string_size;
-
-  ByteString Bytes(size_t k) const {
-    return k < texts.size()
-               ? Cut(texts[k], static_cast<size_t>(string_size) - 1)
-               : ByteString();
-  }
-  // The text of argument k, "" for bytes that are not text.
-  WideString Text(size_t k) const {
-    WideString text;
-    Read(Bytes(k), &text);
-    return text;
-  }
-  bool NotText(size_t k) const {
-    WideString text;
-    return !Read(Bytes(k), &text);
-  }
-  int32_t Number(size_t k) const {
-    if (k >= texts.size()) {
-      return 0;
-    }
-    const size_t bound = static_cast<size_t>(string_size) < kNumberBytes + 1
-                             ? static_cast<size_t>(string_size) - 1
-                             : kNumberBytes;
-    // The string keeps a terminator after its bytes.
-    return vornelix::plugin::ParseNumber(Cut(texts[k], bound).data());
-  }
-};
-
-struct Expectation {
-  const char *name;
-  ByteString (*work)(const Arguments &);
-};
-
-const Expectation kExpectations[] = {
-    {"GbkToUtf8",
-     [](const Arguments &a) {
-       return Hold(Through(vornelix::plugin::GbkToUtf8Work, a.Text(0)));
-     }},
-    {"Utf8ToGbk",
-     [](const Arguments &a) {
-       return Hold(Through(vornelix::plugin::Utf8ToGbkWork, a.Text(0)));
-     }},
-    {"UrlEncode",
-     [](const Arguments &a) {
-       return Hold(Through(vornelix::plugin::UrlEncodeWork, a.Text(0)));
-     }},
-    // A text or key of bytes that are not text is refused, never read as
-    // the empty text or no key.
-    {"AES_ECB_128_Encrypt",
-     [](const Arguments &a) {
-       return a.NotText(0) || a.NotText(1)
-                  ? ByteString()
-                  : Hold(Through(vornelix::plugin::EncryptWork, a.Text(0),
-                                 a.Text(1)));
-     }},
-    {"AES_ECB_128_Decrypt",
-     [](const Arguments &a) {
-       return a.NotText(0) || a.NotText(1)
-                  ? ByteString()
-                  : Hold(Through(vornelix::plugin::DecryptWork, a.Text(0),
-                                 a.Text(1)));
-     }},
-    {"FindCharPos",
-     [](const Arguments &a) {
-       return Decimal(
-           vornelix::search::FindFrom(a.Bytes(0), a.Bytes(1), a.Number(2)));
-     }},
-    {"rFindCharPos",
-     [](const Arguments &a) {
-       return Decimal(
-           vornelix::search::FindLastFrom(a.Bytes(0), a.Bytes(1), a.Number(2)));
-     }},
-    {"substr",
-     [](const Arguments &a) {
-       return vornelix::search::Substring(a.Bytes(0), a.Number(1), a.Number(2));
-     }},
-};
+// A number argument as the frame reads it: its first 127 bytes, fewer
+// where the string size is smaller, cut as a string is.
+size_t NumberBytes(int32_t string_size) {
+  return static_cast<size_t>(string_size) < kNumberBytes + 1
+             ? static_cast<size_t>(string_size) - 1
+             : kNumberBytes;
+}
+int32_t Number(const ByteString &text, int32_t string_size) {
+  // The string keeps a terminator after its bytes.
+  return vornelix::plugin::ParseNumber(
+      Cut(text, NumberBytes(string_size)).data());
+}
 
 } // namespace ansi
 
 // --- The mechanics of one call, once for both frames -----------------------
 
-template <typename Table>
-const auto &ExpectationFor(const Table &table, const char *name) {
-  for (const auto &expectation : table) {
-    if (std::strcmp(expectation.name, name) == 0) {
-      return expectation;
-    }
-  }
-  VX_FUZZ_CHECK(false, "export %s has no expectation here", name);
-  return table[0];
-}
-
+// What each side's strings are: how an argument is cut and read, how a
+// text crosses into code page 936 bytes and back, how a result is cut.
 struct UnicodeSide {
   using String = WideString;
   using Stack = vornelix::plugin::InstallerStack;
@@ -471,14 +330,26 @@ struct UnicodeSide {
   using Unit = char16_t;
   static const auto &Entries() { return vornelix::plugin::kExports; }
   static String ReadText(FuzzInput &input) { return unicode::ReadText(input); }
-  static String Expected(const char *name, const ExportFacts &facts,
-                         const std::vector<String> &stored,
-                         int32_t string_size) {
-    const unicode::Arguments arguments(facts, stored, string_size);
-    return unicode::Cut(
-        ExpectationFor(unicode::kExpectations, name).work(arguments),
-        string_size);
+  static String Cut(const String &text, int32_t string_size) {
+    return unicode::Cut(text, string_size);
   }
+  static int32_t Number(const String &text, int32_t string_size) {
+    return unicode::Number(text, string_size);
+  }
+  static size_t NumberUnits(int32_t /*string_size*/) {
+    return unicode::kNumberUnits;
+  }
+  // *lost for a text that has no code page 936 form.
+  static ByteString ToGbk(const String &text, bool *lost) {
+    const vornelix::Result<ByteString> gbk =
+        vornelix::encoding::WideToGbk(text);
+    *lost = *lost || !gbk.ok();
+    return gbk.ok() ? gbk.value : ByteString();
+  }
+  static String FromGbk(const ByteString &gbk) {
+    return vornelix::encoding::GbkToWide(gbk).value;
+  }
+  static String Decimal(int32_t value) { return unicode::Decimal(value); }
   static std::string Show(const String &text) { return unicode::Units(text); }
 };
 
@@ -489,14 +360,100 @@ struct AnsiSide {
   using Unit = uint8_t;
   static const auto &Entries() { return vornelix::plugin::kAnsiExports; }
   static String ReadText(FuzzInput &input) { return ansi::ReadText(input); }
-  static String Expected(const char *name, const ExportFacts & /*facts*/,
-                         const std::vector<String> &stored,
-                         int32_t string_size) {
-    const ansi::Arguments arguments{stored, string_size};
-    return ansi::Cut(ExpectationFor(ansi::kExpectations, name).work(arguments),
-                     static_cast<size_t>(string_size) - 1);
+  static String Cut(const String &bytes, int32_t string_size) {
+    return ansi::Cut(bytes, static_cast<size_t>(string_size) - 1);
   }
+  static int32_t Number(const String &bytes, int32_t string_size) {
+    return ansi::Number(bytes, string_size);
+  }
+  static size_t NumberUnits(int32_t string_size) {
+    return ansi::NumberBytes(string_size);
+  }
+  // Read strictly, then into code page 936: *lost for bytes that are not
+  // text, or text that has no form there.
+  static ByteString ToGbk(const String &bytes, bool *lost) {
+    WideString text;
+    if (!ansi::Read(bytes, &text)) {
+      *lost = true;
+      return ByteString();
+    }
+    return UnicodeSide::ToGbk(text, lost);
+  }
+  static String FromGbk(const ByteString &gbk) {
+    const vornelix::Result<WideString> text =
+        vornelix::encoding::GbkToWide(gbk);
+    return text.ok() ? ansi::Hold(text.value) : ByteString();
+  }
+  static String Decimal(int32_t value) { return ansi::Decimal(value); }
   static std::string Show(const String &bytes) { return ansi::Hex(bytes); }
+};
+
+// The frame an export's body is given to say what the real frame must
+// leave: it hands out the arguments as the real frame must deliver them
+// (the stack's stored strings, cut and read by the side's rules), and
+// keeps the one push, cut. It holds the body to its row of the export
+// table: the kinds and order of the pops, one push.
+template <typename Side> class ModelFrame {
+public:
+  using NativeString = typename Side::String;
+
+  ModelFrame(const ExportFacts &facts, const std::vector<NativeString> &stored,
+             int32_t string_size)
+      : facts_(facts), stored_(stored), string_size_(string_size) {}
+
+  bool ok() const { return true; }
+  NativeString PopNative() {
+    const size_t k = Next(false);
+    return k < stored_.size() ? Side::Cut(stored_[k], string_size_)
+                              : NativeString();
+  }
+  ByteString PopGbk() { return Side::ToGbk(PopNative(), &lost_); }
+  int32_t PopNumber() {
+    const size_t k = Next(true);
+    return k < stored_.size() ? Side::Number(stored_[k], string_size_) : 0;
+  }
+  void PushGbk(const ByteString &gbk) { Keep(Side::FromGbk(gbk)); }
+  void PushNative(const NativeString &text) { Keep(text); }
+  void PushNumber(int32_t value) { Keep(Side::Decimal(value)); }
+  bool lost_argument() const { return lost_; }
+  void KeepSecret() {}
+
+  // What the real frame must have pushed.
+  NativeString Result() const {
+    VX_FUZZ_CHECK(pops_ == facts_.pop_count && pushes_ == 1,
+                  "%s: %zu pops and %zu pushes, its row has %zu and 1",
+                  facts_.name, pops_, pushes_, facts_.pop_count);
+    // A lost argument is never worked on as "": a key that cannot be read
+    // would pass the text through unencrypted.
+    const NativeString failure =
+        facts_.pushes == ValueKind::kNumber
+            ? Side::Decimal(vornelix::search::kNotFound)
+            : NativeString();
+    VX_FUZZ_CHECK(!lost_ || result_ == failure,
+                  "%s: an argument is lost, yet it pushes [%s]", facts_.name,
+                  Side::Show(result_).c_str());
+    return result_;
+  }
+
+private:
+  size_t Next(bool number) {
+    VX_FUZZ_CHECK(pops_ < facts_.pop_count &&
+                      (facts_.pops[pops_].kind == ValueKind::kNumber) == number,
+                  "%s: pop %zu is not of its row's kind", facts_.name, pops_);
+    return pops_++;
+  }
+  void Keep(const NativeString &text) {
+    ++pushes_;
+    result_ = Side::Cut(text, string_size_);
+  }
+
+  const ExportFacts &facts_;
+  const std::vector<NativeString> &stored_;
+  int32_t string_size_;
+  size_t pops_ = 0;
+  size_t pushes_ = 0;
+  bool lost_ = false;
+  NativeString result_;
 };
 
 enum class Staged { kNone, kWorkBuffer, kResultNode };
@@ -509,6 +466,33 @@ template <typename String> struct Case {
   std::vector<String> texts; // top first
 };
 
+// The argument nodes of a call that keeps secrets, each with the bytes of
+// its text that the frame reads: the heap must get them back cleared. The
+// first block handed back that holds a node's text is that node's own;
+// later blocks may reuse its address, so it is watched no longer.
+struct Watched {
+  const uint8_t *text;
+  size_t bytes;
+};
+std::vector<Watched> g_watched;
+const char *g_watched_export = "";
+
+void ReleaseWatched(void *block, size_t bytes) {
+  const auto *begin = static_cast<const uint8_t *>(block);
+  for (Watched &node : g_watched) {
+    if (node.text != nullptr && node.text >= begin &&
+        node.text < begin + bytes) {
+      for (size_t i = 0; i < node.bytes; ++i) {
+        VX_FUZZ_CHECK(node.text[i] == 0,
+                      "%s: a popped argument is freed uncleared at byte %zu",
+                      g_watched_export, i);
+      }
+      node.text = nullptr;
+    }
+  }
+  vornelix::heap::PlainRelease(block, bytes);
+}
+
 // A node's bytes as the stack allocated them, to prove them untouched.
 template <typename Side>
 std::vector<uint8_t> Snapshot(const typename Side::Node *node,
@@ -519,8 +503,9 @@ std::vector<uint8_t> Snapshot(const typename Side::Node *node,
                  static_cast<size_t>(node_size) * sizeof(typename Side::Unit));
 }
 
-template <typename Side, typename Entry>
-void CheckCall(const Entry &entry, const Case<typename Side::String> &c) {
+template <typename Side, typename Entry, typename Body>
+void CheckCall(const Entry &entry, const Body &body,
+               const Case<typename Side::String> &c) {
   using String = typename Side::String;
   using Node = typename Side::Node;
   using Unit = typename Side::Unit;
@@ -538,6 +523,23 @@ void CheckCall(const Entry &entry, const Case<typename Side::String> &c) {
         String::FromTerminated(reinterpret_cast<const Unit *>(node->text)));
   }
   const size_t depth = nodes.size();
+  const ExportFacts &facts = *entry.facts;
+
+  // The frame reads at most string size - 1 units of a string, and a
+  // number's first units.
+  const bool secret = facts.Count(ValueKind::kKey) > 0 &&
+                      WorkBufferPossible(c.call_size) && !c.null_cell;
+  g_watched.clear();
+  for (size_t k = 0; secret && k < depth && k < facts.pop_count; ++k) {
+    const size_t limit = facts.pops[k].kind == ValueKind::kNumber
+                             ? Side::NumberUnits(c.call_size)
+                             : static_cast<size_t>(c.call_size) - 1;
+    const size_t read = stored[k].size() < limit ? stored[k].size() : limit;
+    g_watched.push_back({reinterpret_cast<const uint8_t *>(nodes[k]->text),
+                         read * sizeof(Unit)});
+  }
+  g_watched_export = entry.name;
+  vornelix::heap::g_hooks = {&vornelix::heap::PlainAllocate, &ReleaseWatched};
 
   if (c.staged == Staged::kWorkBuffer) {
     vornelix::platform::host::FailNodeAllocations(0, 1);
@@ -556,6 +558,8 @@ void CheckCall(const Entry &entry, const Case<typename Side::String> &c) {
     flag = stack.error_flag();
   }
   vornelix::platform::host::FailNodeAllocations(0, 0);
+  vornelix::heap::g_hooks = vornelix::heap::kPlainHooks;
+  g_watched.clear();
 
   const bool no_buffer =
       !WorkBufferPossible(c.call_size) || c.staged == Staged::kWorkBuffer;
@@ -564,7 +568,7 @@ void CheckCall(const Entry &entry, const Case<typename Side::String> &c) {
   size_t popped = 0;
   size_t pushed = 0;
   if (!no_buffer && !c.null_cell) {
-    const size_t pops = entry.facts->pop_count;
+    const size_t pops = facts.pop_count;
     popped = pops < depth ? pops : depth;
     pushed = c.staged == Staged::kResultNode ? 0 : 1;
   }
@@ -589,7 +593,7 @@ void CheckCall(const Entry &entry, const Case<typename Side::String> &c) {
   }
 
   // The result: terminated within string size - 1 units (ASan guards the
-  // node's end), and what the export's work gives, cut.
+  // node's end), and what the export's body pushes on the model frame.
   const auto *text = reinterpret_cast<const Unit *>(stack.Top()->text);
   size_t length = 0;
   while (length < static_cast<size_t>(c.call_size) && text[length] != 0) {
@@ -600,11 +604,14 @@ void CheckCall(const Entry &entry, const Case<typename Side::String> &c) {
       "%s, string size %d: result not terminated within the string size",
       entry.name, c.call_size);
   const String result(text, length);
-  const String expected =
-      Side::Expected(entry.name, *entry.facts, stored, c.call_size);
+  ModelFrame<Side> model(facts, stored, c.call_size);
+  body.run(model);
+  const String expected = model.Result();
   VX_FUZZ_CHECK(result == expected,
-                "%s, string size %d: result [%s], expected [%s]", entry.name,
-                c.call_size, Side::Show(result).c_str(),
+                "%s, string size %d: result of %zu units [%s], expected %zu "
+                "[%s]",
+                entry.name, c.call_size, result.size(),
+                Side::Show(result).c_str(), expected.size(),
                 Side::Show(expected).c_str());
 }
 
@@ -635,8 +642,14 @@ template <typename Side> void RunCases(FuzzInput &input) {
     for (size_t i = 0; i < depth; ++i) {
       c.texts.push_back(Side::ReadText(input));
     }
-    for (const auto &entry : Side::Entries()) {
-      CheckCall<Side>(entry, c);
+    // Both tables follow the export list's order.
+    const auto &bodies = vornelix::plugin::kExportBodies<ModelFrame<Side>>;
+    for (size_t i = 0; i < vornelix::plugin::kExportCount; ++i) {
+      const auto &entry = Side::Entries()[i];
+      VX_FUZZ_CHECK(std::strcmp(entry.name, bodies[i].name) == 0,
+                    "export %zu: %s, body of %s", i, entry.name,
+                    bodies[i].name);
+      CheckCall<Side>(entry, bodies[i], c);
     }
   } while (!input.empty());
 }

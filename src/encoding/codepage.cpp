@@ -13,18 +13,16 @@ namespace {
 // int32_t, and a result may be up to three times the input.
 constexpr size_t kMaxInput = INT32_MAX / 4;
 
-size_t TextLength(const ByteString &bytes) {
-  const void *nul = std::memchr(bytes.data(), 0, bytes.size());
-  return nul != nullptr ? static_cast<size_t>(
-                              static_cast<const uint8_t *>(nul) - bytes.data())
-                        : bytes.size();
+size_t TextLength(const uint8_t *bytes, size_t size) {
+  const void *nul = std::memchr(bytes, 0, size);
+  return nul != nullptr
+             ? static_cast<size_t>(static_cast<const uint8_t *>(nul) - bytes)
+             : size;
 }
 
 // Four units at a time: a text from the installer is up to string size
 // units long and holds no NUL, so the scan is usually the whole of it.
-size_t TextLength(const WideString &text) {
-  const char16_t *units = text.data();
-  const size_t size = text.size();
+size_t TextLength(const char16_t *units, size_t size) {
   size_t length = 0;
   for (; size - length >= words::kUnitsPerWord;
        length += words::kUnitsPerWord) {
@@ -57,9 +55,9 @@ template <typename In, typename Out> struct Replacing {
 // room it did not use. The input ends at its first NUL; no code page here
 // makes a NUL of anything else, so the result holds none.
 template <typename Out, typename In, typename Converter>
-Result<BasicString<Out>> Convert(const BasicString<In> &input,
+Result<BasicString<Out>> Convert(const In *input, size_t size,
                                  Converter convert, size_t per_unit) {
-  const size_t length = TextLength(input);
+  const size_t length = TextLength(input, size);
   if (length == 0) {
     return {};
   }
@@ -72,14 +70,20 @@ Result<BasicString<Out>> Convert(const BasicString<In> &input,
     return Refusal<BasicString<Out>>(Error::kOutOfMemory);
   }
   const Result<int32_t> written =
-      convert(input.data(), static_cast<int32_t>(length),
-              result.value.mutable_data(), static_cast<int32_t>(room));
+      convert(input, static_cast<int32_t>(length), result.value.mutable_data(),
+              static_cast<int32_t>(room));
   if (!written.ok()) {
     return Refusal<BasicString<Out>>(written.error, written.position);
   }
   result.value.Resize(static_cast<size_t>(written.value)); // smaller: no fail
   result.value.ShrinkToFit();
   return result;
+}
+
+template <typename Out, typename In, typename Converter>
+Result<BasicString<Out>> Convert(const BasicString<In> &input,
+                                 Converter convert, size_t per_unit) {
+  return Convert<Out>(input.data(), input.size(), convert, per_unit);
 }
 
 // The worst cases. Code page 936 takes at most two bytes for a unit and
@@ -95,8 +99,12 @@ constexpr size_t kUnitsPerByte = 1;
 
 } // namespace
 
+Result<ByteString> WideToGbk(const char16_t *text, size_t size) {
+  return Convert<uint8_t>(text, size, &platform::WideToCp936, kGbkPerUnit);
+}
+
 Result<ByteString> WideToGbk(const WideString &text) {
-  return Convert<uint8_t>(text, &platform::WideToCp936, kGbkPerUnit);
+  return WideToGbk(text.data(), text.size());
 }
 
 Result<WideString> GbkToWide(const ByteString &bytes) {
@@ -124,37 +132,43 @@ Result<ByteString> TextToAnsi(const WideString &text) {
 // Code page 936 text up to its first NUL, checked and copied. Bytes that
 // are not text are refused with `not_text`, or with the reading's own
 // reason when that is kNone.
-Result<ByteString> CheckedGbk(const ByteString &bytes, Error not_text) {
-  const size_t length = TextLength(bytes);
+Result<ByteString> CheckedGbk(const uint8_t *bytes, size_t size,
+                              Error not_text) {
+  const size_t length = TextLength(bytes, size);
   if (length > kMaxInput) {
     return Refusal<ByteString>(Error::kTooLarge, length);
   }
   // Measured only: no output is written.
-  const Result<int32_t> read = platform::Cp936ToWide(
-      bytes.data(), static_cast<int32_t>(length), nullptr, 0);
+  const Result<int32_t> read =
+      platform::Cp936ToWide(bytes, static_cast<int32_t>(length), nullptr, 0);
   if (!read.ok()) {
     return Refusal<ByteString>(not_text == Error::kNone ? read.error : not_text,
                                read.position);
   }
-  Result<ByteString> copy{ByteString(bytes.data(), length)};
+  Result<ByteString> copy{ByteString(bytes, length)};
   if (copy.value.size() != length) {
     return Refusal<ByteString>(Error::kOutOfMemory);
   }
   return copy;
 }
 
-Result<ByteString> AnsiToGbk(const ByteString &bytes) {
+Result<ByteString> AnsiToGbk(const uint8_t *bytes, size_t size) {
   if (platform::AnsiCodePageIs936()) {
-    return CheckedGbk(bytes, Error::kNotAnsiText);
+    return CheckedGbk(bytes, size, Error::kNotAnsiText);
   }
-  const Result<WideString> text = AnsiToText(bytes);
+  const Result<WideString> text = Convert<char16_t>(
+      bytes, size, &platform::AnsiToWideStrict, kUnitsPerByte);
   return text.ok() ? WideToGbk(text.value)
                    : Refusal<ByteString>(text.error, text.position);
 }
 
+Result<ByteString> AnsiToGbk(const ByteString &bytes) {
+  return AnsiToGbk(bytes.data(), bytes.size());
+}
+
 Result<ByteString> GbkToAnsi(const ByteString &gbk) {
   if (platform::AnsiCodePageIs936()) {
-    return CheckedGbk(gbk, Error::kNone);
+    return CheckedGbk(gbk.data(), gbk.size(), Error::kNone);
   }
   const Result<WideString> text = GbkToWide(gbk);
   return text.ok() ? TextToAnsi(text.value)

@@ -16,6 +16,8 @@ namespace vornelix::encoding {
 // character outside the code page; best-fit substitutes are taken),
 // kTooLarge, kOutOfMemory. The value is then empty.
 Result<ByteString> WideToGbk(const WideString &text);
+// The same for `size` units at `text`, which need no terminator.
+Result<ByteString> WideToGbk(const char16_t *text, size_t size);
 
 // Code page 936 to UTF-16, all or nothing. Errors: kTruncatedCode,
 // kInvalidTrail, kUndefinedCode (positions are byte offsets), kTooLarge,
@@ -46,6 +48,7 @@ Result<ByteString> TextToAnsi(const WideString &text);
 // code page reads every code it defines back as the same code, so the
 // trip through UTF-16 would give the very bytes it was given.
 Result<ByteString> AnsiToGbk(const ByteString &bytes);
+Result<ByteString> AnsiToGbk(const uint8_t *bytes, size_t size);
 Result<ByteString> GbkToAnsi(const ByteString &gbk);
 
 } // namespace vornelix::encoding

@@ -54,8 +54,8 @@ struct AnsiStrings {
   }
   // Bytes that are not text are no empty text: a key of them must not pass
   // the data through as no key would.
-  static ByteString ToGbk(const ByteString &bytes, bool *lost) {
-    return CrossedOrLost(encoding::AnsiToGbk(bytes), lost);
+  static ByteString ToGbk(const Unit *bytes, size_t count, bool *lost) {
+    return CrossedOrLost(encoding::AnsiToGbk(bytes, count), lost);
   }
   static ByteString FromGbk(const ByteString &gbk) {
     return static_cast<ByteString &&>(encoding::GbkToAnsi(gbk).value);

@@ -6,7 +6,8 @@
 //                                       bytes
 //   NativeString PopNative();           the same in the frame's own units
 //   int32_t PopNumber();                the next number (0 when missing)
-//   void PushGbk(const ByteString &);   the result, from code page 936 bytes
+//   void PushGbk(ByteString &&);        the result, from code page 936 bytes,
+//                                       which it releases before the push
 //   void PushNative(const NativeString &);
 //   void PushNumber(int32_t);           the result as decimal text
 //   bool lost_argument() const;         an argument could not be read: lost
@@ -46,42 +47,48 @@ namespace vornelix::plugin {
 // Each body goes whole into its one export: left out of line, the eight
 // copies cost the DLL a call and an unwind entry each (512 bytes in all).
 
-template <typename Frame>
-[[gnu::always_inline]] inline void RunGbkToUtf8(Frame &frame) {
+// The bytes a text export pushes, from its arguments, which are released
+// when this returns: no argument is held while the result is widened and
+// pushed, the largest buffers of the call.
+template <typename Frame, ByteString (*Work)(const ByteString &)>
+[[gnu::always_inline]] inline ByteString WorkOnText(Frame &frame) {
   const ByteString text = frame.PopGbk();
-  frame.PushGbk(GbkToUtf8Work(text));
-}
-
-template <typename Frame>
-[[gnu::always_inline]] inline void RunUtf8ToGbk(Frame &frame) {
-  const ByteString carrier = frame.PopGbk();
-  frame.PushGbk(Utf8ToGbkWork(carrier));
-}
-
-template <typename Frame>
-[[gnu::always_inline]] inline void RunUrlEncode(Frame &frame) {
-  const ByteString text = frame.PopGbk();
-  frame.PushGbk(UrlEncodeWork(text));
+  return Work(text);
 }
 
 // The two AES exports: a text, then a key, both secrets.
 template <typename Frame,
           ByteString (*Work)(const ByteString &, const ByteString &)>
-[[gnu::always_inline]] inline void RunKeyed(Frame &frame) {
+[[gnu::always_inline]] inline ByteString WorkWithKey(Frame &frame) {
   frame.KeepSecret();
   const ByteString text = frame.PopGbk();
   const ByteString key = frame.PopGbk();
-  frame.PushGbk(frame.lost_argument() ? ByteString() : Work(text, key));
+  return frame.lost_argument() ? ByteString() : Work(text, key);
+}
+
+template <typename Frame>
+[[gnu::always_inline]] inline void RunGbkToUtf8(Frame &frame) {
+  frame.PushGbk(WorkOnText<Frame, &GbkToUtf8Work>(frame));
+}
+
+template <typename Frame>
+[[gnu::always_inline]] inline void RunUtf8ToGbk(Frame &frame) {
+  frame.PushGbk(WorkOnText<Frame, &Utf8ToGbkWork>(frame));
+}
+
+template <typename Frame>
+[[gnu::always_inline]] inline void RunUrlEncode(Frame &frame) {
+  frame.PushGbk(WorkOnText<Frame, &UrlEncodeWork>(frame));
 }
 
 template <typename Frame>
 [[gnu::always_inline]] inline void RunAesEcb128Encrypt(Frame &frame) {
-  RunKeyed<Frame, &EncryptWork>(frame);
+  frame.PushGbk(WorkWithKey<Frame, &EncryptWork>(frame));
 }
 
 template <typename Frame>
 [[gnu::always_inline]] inline void RunAesEcb128Decrypt(Frame &frame) {
-  RunKeyed<Frame, &DecryptWork>(frame);
+  frame.PushGbk(WorkWithKey<Frame, &DecryptWork>(frame));
 }
 
 // The two finds, on the frame's own strings.

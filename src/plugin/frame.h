@@ -76,7 +76,7 @@ extern template int32_t ParseNumber(const uint8_t *text);
 //   static size_t CutLength(const Unit *text, size_t available, size_t limit);
 //                           how many of `available` units (no NUL among
 //                           them) a cut to `limit` keeps
-//   static ByteString ToGbk(BasicString<Unit> &&units, bool *lost);
+//   static ByteString ToGbk(const Unit *units, size_t count, bool *lost);
 //                           a popped string as code page 936 bytes; *lost
 //                           when it cannot be read as text or has no code
 //                           page 936 form
@@ -120,8 +120,9 @@ public:
   // the node cannot be allocated.
   void PushNative(const NativeString &text) { Push(text.data(), text.size()); }
   // Code page 936 bytes in the frame's own units, or "" where the bytes
-  // are not text or the units cannot hold them.
-  void PushGbk(const ByteString &gbk);
+  // are not text or the units cannot hold them. The bytes are released
+  // once converted, before the node is had.
+  void PushGbk(ByteString &&gbk);
   // Pushes the decimal text of `value` ("-1" for the index not found).
   void PushNumber(int32_t value);
 
@@ -138,6 +139,9 @@ private:
   // Moves the top string into `buffer` (zeroed, `bound` units), at most
   // bound - 1 units of it, and frees its node; gives the units kept.
   size_t PopInto(Unit *buffer, int32_t bound);
+  // Pops the next string into the zeroed work buffer: its units kept, 0
+  // when the stack has nothing to pop.
+  size_t PopIntoWork();
   void Push(const Unit *units, size_t count);
 
   static inline int32_t string_size_ = 0;
@@ -171,8 +175,8 @@ struct UnicodeStrings {
                           size_t limit) {
     return available < limit ? available : limit;
   }
-  static ByteString ToGbk(const WideString &units, bool *lost) {
-    return CrossedOrLost(encoding::WideToGbk(units), lost);
+  static ByteString ToGbk(const Unit *units, size_t count, bool *lost) {
+    return CrossedOrLost(encoding::WideToGbk(units, count), lost);
   }
   static WideString FromGbk(const ByteString &gbk) {
     return static_cast<WideString &&>(encoding::GbkToWide(gbk).value);

@@ -78,22 +78,30 @@ size_t BasicFrame<Policy>::PopInto(Unit *buffer, int32_t bound) {
   return kept;
 }
 
-template <typename Policy>
-typename BasicFrame<Policy>::NativeString BasicFrame<Policy>::PopNative() {
+template <typename Policy> size_t BasicFrame<Policy>::PopIntoWork() {
   std::memset(work_, 0, static_cast<size_t>(string_size_) * sizeof(Unit));
   if (stack_top_ == nullptr || *stack_top_ == nullptr) {
-    return NativeString();
+    return 0;
   }
   held_ = PopInto(work_, string_size_);
-  NativeString text(work_, held_);
-  if (text.empty() && held_ != 0) {
+  return held_;
+}
+
+template <typename Policy>
+typename BasicFrame<Policy>::NativeString BasicFrame<Policy>::PopNative() {
+  const size_t kept = PopIntoWork();
+  NativeString text(work_, kept);
+  if (text.size() != kept) {
     lost_argument_ = true;
   }
   return text;
 }
 
+// Converted from the work buffer itself: a copy of a long argument beside
+// its conversion would be the call's largest buffer.
 template <typename Policy> ByteString BasicFrame<Policy>::PopGbk() {
-  return Policy::ToGbk(PopNative(), &lost_argument_);
+  const size_t kept = PopIntoWork();
+  return Policy::ToGbk(work_, kept, &lost_argument_);
 }
 
 template <typename Policy> int32_t BasicFrame<Policy>::PopNumber() {
@@ -135,9 +143,9 @@ void BasicFrame<Policy>::Push(const Unit *units, size_t count) {
   *stack_top_ = node;
 }
 
-template <typename Policy>
-void BasicFrame<Policy>::PushGbk(const ByteString &gbk) {
+template <typename Policy> void BasicFrame<Policy>::PushGbk(ByteString &&gbk) {
   const NativeString native = Policy::FromGbk(gbk);
+  gbk = ByteString();
   Push(native.data(), native.size());
 }
 

@@ -84,7 +84,7 @@ const ByteString *g_gbk_to_push = nullptr;
 void VORNELIX_ANSI_CDECL PushGbkExport VORNELIX_ANSI_EXPORT_SIGNATURE {
   AnsiFrame frame(string_size, stack_top, extra);
   if (frame.ok()) {
-    frame.PushGbk(*g_gbk_to_push);
+    frame.PushGbk(ByteString(*g_gbk_to_push));
   }
 }
 

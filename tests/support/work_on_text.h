@@ -12,7 +12,8 @@ namespace vornelix::test {
 inline WideString OnText(ByteString (*work)(const ByteString &),
                          const WideString &text) {
   bool lost = false;
-  const ByteString gbk = plugin::UnicodeStrings::ToGbk(text, &lost);
+  const ByteString gbk =
+      plugin::UnicodeStrings::ToGbk(text.data(), text.size(), &lost);
   return lost ? WideString() : plugin::UnicodeStrings::FromGbk(work(gbk));
 }
 
@@ -20,8 +21,10 @@ inline WideString OnText(ByteString (*work)(const ByteString &,
                                             const ByteString &),
                          const WideString &text, const WideString &key) {
   bool lost = false;
-  const ByteString text_gbk = plugin::UnicodeStrings::ToGbk(text, &lost);
-  const ByteString key_gbk = plugin::UnicodeStrings::ToGbk(key, &lost);
+  const ByteString text_gbk =
+      plugin::UnicodeStrings::ToGbk(text.data(), text.size(), &lost);
+  const ByteString key_gbk =
+      plugin::UnicodeStrings::ToGbk(key.data(), key.size(), &lost);
   return lost ? WideString()
               : plugin::UnicodeStrings::FromGbk(work(text_gbk, key_gbk));
 }
