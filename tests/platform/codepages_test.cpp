@@ -218,9 +218,10 @@ TEST(Cp936, ReportsTooLittleRoomAndAcceptsNothing) {
   EXPECT_TRUE(HasReason(cut, Error::kTruncatedCode, 1));
 }
 
-// With room for two bytes a unit, as the library's callers give, the
-// result is the same as in exact room and not a byte past it is written:
-// the host's one-store-a-code loop ends on one-byte and two-byte codes.
+// With room for two bytes a unit, as the library's callers give (the
+// host's loop without a test of the room), the result is the same as in
+// exact room and not a byte past it is written, whichever width the
+// last code has.
 TEST(Cp936, RoomyConversionWritesOnlyTheResult) {
   const struct {
     WideString text;

@@ -205,41 +205,24 @@ inline int EncodeUtf8(const char16_t *text, int32_t count, int32_t *i,
 
 } // namespace
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
-              "WideToCp936 stores a code's two bytes as one word");
-
 Result<int32_t> WideToCp936(const char16_t *text, int32_t count, uint8_t *out,
                             int32_t capacity) {
   const uint16_t *codes = cp936::EncodeCodes();
   // Room for two bytes a unit, as the library's callers give: the same
-  // loop without a test of the room for each code, and one store a code,
-  // its bytes as one 16-bit word, lead byte first. Stored a byte at a
-  // time, the loop ran up to three times slower at some offsets in its
-  // 64-byte line than at others (the call benchmark's long rows); the word
-  // store ran alike at all four. A one-byte code's 0 after it is
-  // overwritten by the next code; the last unit goes byte-wise, so that
-  // nothing is written past the result.
-  if (out != nullptr && count > 0 && capacity / 2 >= count) {
+  // loop without a test of the room for each code.
+  if (out != nullptr && capacity / 2 >= count) {
     uint8_t *put = out;
-    const int32_t last = count - 1;
-    for (int32_t i = 0; i < last; ++i) {
+    for (int32_t i = 0; i < count; ++i) {
       const uint16_t code = codes[text[i]];
       if (code == 0 && text[i] != 0) {
         return Failed(Error::kNoGbkForm, i);
       }
-      const bool two_bytes = code > 0xFF;
-      const uint16_t word =
-          two_bytes ? static_cast<uint16_t>(code >> 8 | code << 8) : code;
-      std::memcpy(put, &word, sizeof word);
-      put += two_bytes ? 2 : 1;
+      if (code > 0xFF) {
+        *put++ = static_cast<uint8_t>(code >> 8);
+      }
+      *put++ = static_cast<uint8_t>(code & 0xFF);
     }
-    const uint16_t code = codes[text[last]];
-    if (code == 0 && text[last] != 0) {
-      return Failed(Error::kNoGbkForm, last);
-    }
-    int32_t length = static_cast<int32_t>(put - out);
-    PutCode(out, capacity, length, code); // the room is there
-    return {length};
+    return {static_cast<int32_t>(put - out)};
   }
   int32_t length = 0;
   for (int32_t i = 0; i < count; ++i) {
