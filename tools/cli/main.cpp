@@ -380,9 +380,8 @@ int main(int argc, char **argv) {
   // The help and the version go through the C library's buffer: a write
   // that fails shows only when it is flushed.
   if (status == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)) {
-    const int error = errno != 0 ? errno : EIO;
     vornelix::cli::ReportError("cannot write to standard output: " +
-                               std::string(std::strerror(error)));
+                               vornelix::cli::LastWriteFailure());
     return 1;
   }
   return status;

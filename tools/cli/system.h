@@ -81,4 +81,8 @@ bool GetEnvironment(const char *name, std::string *value);
 // errno says why, on Windows too.
 bool WriteStream(std::FILE *stream, const std::string &bytes);
 
+// Why a write through the C library (the help, the version) just failed,
+// in strerror()'s words on both systems; call it right after the failure.
+std::string LastWriteFailure();
+
 } // namespace vornelix::cli

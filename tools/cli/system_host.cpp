@@ -60,4 +60,8 @@ bool WriteStream(std::FILE *stream, const std::string &bytes) {
          std::fflush(stream) == 0;
 }
 
+std::string LastWriteFailure() {
+  return std::strerror(errno != 0 ? errno : EIO);
+}
+
 } // namespace vornelix::cli

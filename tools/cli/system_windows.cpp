@@ -400,4 +400,11 @@ bool WriteStream(std::FILE *stream, const std::string &bytes) {
   return true;
 }
 
+std::string LastWriteFailure() {
+  // The C run time's errno is not always the system's reason: a full disk
+  // has come back as EIO.
+  const int code = ErrnoOf(GetLastError());
+  return std::strerror(code != 0 ? code : errno != 0 ? errno : EIO);
+}
+
 } // namespace vornelix::cli
