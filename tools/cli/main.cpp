@@ -61,8 +61,9 @@ const char kCallHelpTail[] =
     "\n"
     "Options:\n"
     "  --string-size N   the installer's string size (default 1024, the standard\n"
-    "                    NSIS build; 8192 for the large-strings build): every\n"
-    "                    argument and the result keep at most N - 1 UTF-16 units\n"
+    "                    NSIS build; 8192 for the large-strings build; at most\n"
+    "                    1048576): every argument and the result keep at most\n"
+    "                    N - 1 UTF-16 units\n"
     "  --key-file FILE   the key, UTF-8, one trailing newline dropped\n"
     "\n"
     "Exit status 1 only when the export raises the installer's error flag (no\n"
@@ -158,7 +159,9 @@ const char kCommonHelp[] =
     "Common options:\n"
     "  -o FILE, --output=FILE   write the result to FILE instead of standard\n"
     "                           output: FILE is replaced whole when the command\n"
-    "                           succeeds and stays as it was when it fails\n"
+    "                           succeeds and stays as it was when it fails; a\n"
+    "                           file this process holds open for writing (such\n"
+    "                           as /dev/stdout) is written through it instead\n"
     "  --no-newline             no newline after the result\n";
 // ...and of the commands that read a text.
 const char kTrimNewlineHelp[] =
