@@ -218,9 +218,34 @@ std::string Follow(const std::string &path, Reached *out) {
   return "";
 }
 
+// Whether descriptor `fd` is open for writing on the file `status`
+// describes.
+bool WritesTo(int fd, const struct stat &status) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  struct stat open {};
+  return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY &&
+         ::fstat(fd, &open) == 0 && open.st_dev == status.st_dev &&
+         open.st_ino == status.st_ino;
+}
+
 // The lowest descriptor open for writing on the file `status` describes,
-// or -1.
+// or -1. The process's list of descriptors when /proc has it, else every
+// number up to the limit (at most 65536 of them).
 int WritableDescriptorOf(const struct stat &status) {
+  int found = -1;
+  if (DIR *const list = ::opendir("/proc/self/fd")) {
+    const int own = ::dirfd(list);
+    while (const struct dirent *entry = ::readdir(list)) {
+      const std::string name = entry->d_name;
+      const int fd = IsNumber(name) ? std::atoi(name.c_str()) : -1;
+      if (fd >= 0 && fd != own && (found < 0 || fd < found) &&
+          WritesTo(fd, status)) {
+        found = fd;
+      }
+    }
+    (void)::closedir(list);
+    return found;
+  }
   int highest = 1024;
   struct rlimit limit {};
   if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 &&
@@ -228,11 +253,7 @@ int WritableDescriptorOf(const struct stat &status) {
     highest = static_cast<int>(limit.rlim_cur < 65536 ? limit.rlim_cur : 65536);
   }
   for (int fd = 0; fd < highest; ++fd) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    struct stat open {};
-    if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY &&
-        ::fstat(fd, &open) == 0 && open.st_dev == status.st_dev &&
-        open.st_ino == status.st_ino) {
+    if (WritesTo(fd, status)) {
       return fd;
     }
   }
