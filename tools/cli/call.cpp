@@ -92,10 +92,10 @@ int Call(const CommandLine &line) {
     const char *near = ExportMatchingButForCase(name);
     throw UsageError(
         std::string("there is no export of the name given; ") +
-        (near != nullptr ? std::string("the names are case-sensitive: ") +
-                               near + "?"
-                         : "the exports are " + ExportNames() +
-                               " (the names are case-sensitive)"));
+        (near != nullptr
+             ? std::string("the names are case-sensitive: ") + near + "?"
+             : "the exports are " + ExportNames() +
+                   " (the names are case-sensitive)"));
   }
   const plugin::ExportFacts &facts = *plugin::FindExportFacts(name.c_str());
   const bool takes_key = TakesKey(facts);

@@ -237,10 +237,9 @@ const char kBase64Characters[] =
   const size_t at = plain.position;
   switch (plain.error) {
   case Error::kBase64Foreign:
-    throw Failure("the cipher text holds " +
-                  At(text, at, Secret(first_offset)) +
-                  ", which is not a Base64 character (" + kBase64Characters +
-                  ")");
+    throw Failure(
+        "the cipher text holds " + At(text, at, Secret(first_offset)) +
+        ", which is not a Base64 character (" + kBase64Characters + ")");
   case Error::kBase64PadInside:
     throw Failure(
         "the cipher text has \"=\" before its end, at " +
@@ -430,9 +429,9 @@ int Encrypt(const CommandLine &line) {
       {
         WideString text = TextOf(line, &bytes, "the text", dropped, true);
         const WipeOnExit<WideString> text_wiped(&text);
-        text_bytes =
-            ToGbk(text, "the text",
-                  "the plug-in refuses it with an empty result", Secret(dropped));
+        text_bytes = ToGbk(text, "the text",
+                           "the plug-in refuses it with an empty result",
+                           Secret(dropped));
       }
       cipher = crypto::EncryptEcbBase64(text_bytes, key_bytes);
     }

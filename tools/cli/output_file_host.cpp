@@ -46,7 +46,7 @@ bool WriteAll(int fd, const std::string &bytes) {
 
 // What a name reaches once every symbolic link on its way is followed.
 struct Reached {
-  std::string path;   // absolute, no link left in it
+  std::string path; // absolute, no link left in it
   bool exists = false;
   struct stat status {};
   bool through_link = false; // the last name was a link
@@ -57,8 +57,7 @@ struct Reached {
 
 std::string Parent(const std::string &path) {
   const size_t slash = path.rfind('/');
-  return slash == 0 || slash == std::string::npos ? "/"
-                                                  : path.substr(0, slash);
+  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
 }
 
 std::string Join(const std::string &folder, const std::string &name) {
@@ -266,10 +265,10 @@ std::string WriteThrough(int fd, const std::string &path,
                          const std::string &bytes) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
-    return CannotWrite(path, "it is this process's descriptor " +
-                                 std::to_string(fd) + ", which is " +
-                                 (flags < 0 ? "not open"
-                                            : "open for reading only"));
+    return CannotWrite(path,
+                       "it is this process's descriptor " + std::to_string(fd) +
+                           ", which is " +
+                           (flags < 0 ? "not open" : "open for reading only"));
   }
   (void)std::fflush(nullptr);
   return WriteAll(fd, bytes) ? std::string() : CannotWrite(path, Reason(errno));

@@ -151,7 +151,9 @@ std::string ReplaceRegular(const std::wstring &target, bool exists,
     if (handle == INVALID_HANDLE_VALUE &&
         (GetLastError() != ERROR_FILE_EXISTS || attempt > 100)) {
       const std::string shown =
-          folder.empty() ? "." : ToUtf8(folder.data(), static_cast<int>(folder.size() - 1));
+          folder.empty()
+              ? "."
+              : ToUtf8(folder.data(), static_cast<int>(folder.size() - 1));
       return "cannot create a file in " + shown + ": " +
              Reason(GetLastError()) +
              " (-o writes the result to a new file in the folder of " + path +
@@ -329,10 +331,10 @@ bool IdentifyFile(const std::string &path, FileIdentity *identity) {
   if (path.empty() || path == "-") {
     return IdentifyHandle(GetStdHandle(STD_INPUT_HANDLE), identity);
   }
-  const HANDLE handle = CreateFileW(
-      ToWide(path).c_str(), 0,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE handle =
+      CreateFileW(ToWide(path).c_str(), 0,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     return false;
   }
