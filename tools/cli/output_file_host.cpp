@@ -206,12 +206,8 @@ std::string Follow(const std::string &path, Reached *out) {
       folder = "/";
     }
     Split(target, &names);
-    if (names.empty()) {
-      out->path = folder;
-      return Reason(ENOENT);
-    }
   }
-  // Only "." and ".." or "/": the folder itself.
+  // The last name was a folder, "." or "..", or a link to "/".
   out->path = folder;
   out->exists = ::stat(folder.c_str(), &out->status) == 0;
   return "";
