@@ -43,6 +43,7 @@ std::string ExportNames() {
   return names;
 }
 
+// The export whose name is `name` but for ASCII letter case, or null.
 const char *ExportMatchingButForCase(const std::string &name) {
   const auto lower = [](char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
