@@ -91,7 +91,9 @@ int ErrnoOf(DWORD error) {
 }
 
 std::string Reason(DWORD error) {
-  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
+  // ReplaceFileW's word for a file that another program holds open.
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+      error == ERROR_UNABLE_TO_REMOVE_REPLACED) {
     return "the file is in use by another program";
   }
   if (error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME) {
