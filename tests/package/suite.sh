@@ -14,7 +14,9 @@
 # tree with PREFIX=/usr: exactly the expected files, in the data folder
 # Debian's makensis reads, so that a script without !addplugindir or
 # !addincludedir builds against it and its installers work; make uninstall
-# then leaves what was there before.
+# then leaves what was there before, and refuses, removing nothing, a link
+# planted under PREFIX or a manifest line that reaches outside it
+# (install_refusals.sh).
 #
 # Builds both DLLs through the mingw32 and mingw64 presets and runs
 # tools/make-dist.sh first (VORNELIX_MINGW32_BUILD / VORNELIX_MINGW64_BUILD
@@ -325,6 +327,7 @@ uninstall_refused() {
     grep -q "install-manifest.txt is missing" "$log" || { cat "$log"; false; }
 }
 check "make uninstall where nothing is installed says so and fails" uninstall_refused
+. "$here/install_refusals.sh"
 
 echo "distributable package: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
