@@ -7,7 +7,8 @@
 # dist/, the zip among them, and the Linux tool. Each dist/SHA256SUMS and the sums inside the zip must check, and no
 # copy's path may be in a binary. The zip's entries are dated at the last
 # commit, in UTC; with SOURCE_DATE_EPOCH set they follow it, and the
-# binaries do not change.
+# binaries do not change; a value that no zip can hold is refused before
+# dist/ is touched.
 #
 # The copies hold the files of the working tree as they are (uncommitted
 # changes too) and read the tree's git history through a .git file, so
@@ -155,18 +156,35 @@ else
   tail -n 30 "$work/epoch.log"
 fi
 
-# A value that is no time is refused before dist/ is touched.
-bad_epoch() {
+# A value that is no time, or a time a zip cannot hold (its dates run from
+# 1980-01-01 to 2107-12-31 23:59:58, in even seconds), is refused before
+# dist/ is touched; the last second it holds is taken as it is.
+make_dist_at() { # EPOCH: tools/make-dist.sh in the first copy, its output on standard output
+  (cd "$first" && SOURCE_DATE_EPOCH="$1" VORNELIX_MINGW32_BUILD=build/dist/mingw32 \
+    VORNELIX_MINGW64_BUILD=build/dist/mingw64 tools/make-dist.sh 2>&1)
+}
+bad_epoch() { # EPOCH MESSAGE
   local out
-  if out="$(cd "$first" && SOURCE_DATE_EPOCH=yesterday VORNELIX_MINGW32_BUILD=build/dist/mingw32 \
-    VORNELIX_MINGW64_BUILD=build/dist/mingw64 tools/make-dist.sh 2>&1)"; then
+  if out="$(make_dist_at "$1")"; then
     echo "  make-dist took it"
     return 1
   fi
-  echo "$out" | grep -q "SOURCE_DATE_EPOCH must be seconds" || { echo "$out"; return 1; }
+  echo "$out" | grep -q -e "$2" || { echo "$out"; return 1; }
   sums_check "$first/dist" SHA256SUMS
 }
-check "SOURCE_DATE_EPOCH=yesterday is refused and dist/ is left as it was" bad_epoch
+for case in "yesterday|SOURCE_DATE_EPOCH must be seconds" \
+  "315532799|outside what a zip can hold" \
+  "4354819199|outside what a zip can hold" \
+  "4354819200|outside what a zip can hold" \
+  "99999999999999999999|outside what a zip can hold"; do
+  IFS='|' read -r value message <<<"$case"
+  check "SOURCE_DATE_EPOCH=$value is refused and dist/ is left as it was" bad_epoch "$value" "$message"
+done
+last_second() {
+  make_dist_at 4354819198 >"$work/last-second.log" || { cat "$work/last-second.log"; return 1; }
+  zip_times "$first/dist/$zip" 4354819198
+}
+check "SOURCE_DATE_EPOCH=4354819198 (2107-12-31 23:59:58) dates the zip's entries at it" last_second
 
 # A tree without its history (an unpacked archive) is dated at its newest
 # file; the second copy's files keep the tree's own times. Without its
