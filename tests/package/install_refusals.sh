@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by suite.sh (it needs its check, $root, $work and $log): what
 # make install and make uninstall must refuse, each leaving every file as
 # it was. make uninstall follows no link planted under PREFIX and takes no

@@ -8,7 +8,9 @@
 # copy's path may be in a binary. The zip's entries are dated at the last
 # commit, in UTC; with SOURCE_DATE_EPOCH set they follow it, and the
 # binaries do not change; a value that no zip can hold is refused before
-# dist/ is touched.
+# dist/ is touched. The tools and the DLLs name the tree's commit (with
+# "-dirty" when the tree holds uncommitted changes), and rebuilt without
+# the history, "commit unknown".
 #
 # The copies hold the files of the working tree as they are (uncommitted
 # changes too) and read the tree's git history through a .git file, so
@@ -44,6 +46,9 @@ copy_tree() { # DESTINATION
 }
 copy_tree "$first"
 copy_tree "$second"
+# What the copies must name, as the tree stands when they are made.
+. "$root/tests/support/build_commit.sh"
+build="$(build_text "$root")"
 
 cores="$(nproc)"
 jobs="${JOBS:-$cores}"
@@ -123,6 +128,23 @@ for copy in "$first" "$second"; do
   check "no build path in the binaries (${copy#"$work"/})" no_path "$copy"
 done
 
+# --- What the binaries say they were built from ---------------------------------
+# The copies read the tree's history and hold its uncommitted changes, so
+# they name what the tree itself would: its commit, "-dirty" when git
+# status shows anything (tests/support/build_commit.sh).
+names_commit() { # COPY TEXT: the Linux tool, the Windows tool and the DLLs name TEXT
+  local dll status=0 said
+  said="$("$1/$tool" --version)"
+  [ "$said" = "vornelix $2" ] || { echo "  $1/$tool --version says: $said"; status=1; }
+  grep -q -a -F -e "$2" "$1/dist/Bin/vornelix.exe" || { echo "  vornelix.exe lacks $2"; status=1; }
+  for dll in "$1"/dist/Plugins/*/Vornelix.dll; do
+    python3 "$root/tests/package/check_version.py" "$dll" "$version" "$2" >"$work/version.log" ||
+      { sed 's/^/  /' "$work/version.log"; status=1; }
+  done
+  return $status
+}
+check "the tools and the DLLs name the tree's commit: $build" names_commit "$first" "$build"
+
 # --- The zip's times --------------------------------------------------------------
 # ZIP_TIMES ZIP EPOCH: every entry dated at EPOCH in UTC (zip keeps even
 # seconds, rounding up), with no extra field that could hold another time.
@@ -187,11 +209,21 @@ last_second() {
 check "SOURCE_DATE_EPOCH=4354819198 (2107-12-31 23:59:58) dates the zip's entries at it" last_second
 
 # A tree without its history (an unpacked archive) is dated at its newest
-# file; the second copy's files keep the tree's own times. Without its
+# file, and its binaries name no commit; the second copy's files keep the
+# tree's own times. Without its
 # .git file the copy lies inside this tree's repository, whose last commit
 # is not the copy's own history and must not date it.
 if [ -n "$gitdir" ]; then
   rm -f "$second/.git"
+  # Rebuilt without history, the binaries say so.
+  rebuilt=no
+  if (cd "$second" && cmake --build build/dist/host --target vornelix &&
+      cmake --build build/dist/mingw32 && cmake --build build/dist/mingw64) >"$work/no-git-build.log" 2>&1; then
+    rebuilt=yes
+  else
+    check "a build in a tree without git history" false
+    tail -n 30 "$work/no-git-build.log"
+  fi
   newest="$(cd "$second" && find . \( -path ./build -o -path ./dist \) -prune -o -type f -printf '%T@\n' |
     sed 's/\..*//' | sort -n | tail -n 1)"
   if (cd "$second" && VORNELIX_MINGW32_BUILD=build/dist/mingw32 VORNELIX_MINGW64_BUILD=build/dist/mingw64 \
@@ -200,6 +232,8 @@ if [ -n "$gitdir" ]; then
       zip_times "$second/dist/$zip" "$newest"
     check "without git history make says where the date came from" \
       grep -q "no git history" "$work/no-git.log"
+    [ "$rebuilt" = no ] || check "without git history the tools and the DLLs say \"commit unknown\"" \
+      names_commit "$second" "$version (commit unknown)"
   else
     check "tools/make-dist.sh in a tree without git history" false
     cat "$work/no-git.log"

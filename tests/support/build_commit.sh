@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the suites that check what a binary says it was built from.
 # build_text TREE: "VERSION (commit HASH)" as the DLLs' ProductVersion and
 # vornelix --version must give it for a build of TREE: the project's
