@@ -217,8 +217,9 @@ if [ -n "$gitdir" ]; then
   rm -f "$second/.git"
   # Rebuilt without history, the binaries say so.
   rebuilt=no
-  if (cd "$second" && cmake --build build/dist/host --target vornelix &&
-      cmake --build build/dist/mingw32 && cmake --build build/dist/mingw64) >"$work/no-git-build.log" 2>&1; then
+  if (cd "$second" && cmake --build build/dist/host -j "$jobs" --target vornelix &&
+      cmake --build build/dist/mingw32 -j "$jobs" && cmake --build build/dist/mingw64 -j "$jobs") \
+      >"$work/no-git-build.log" 2>&1; then
     rebuilt=yes
   else
     check "a build in a tree without git history" false
