@@ -9,8 +9,9 @@
 # commit, in UTC; with SOURCE_DATE_EPOCH set they follow it, and the
 # binaries do not change; a value that no zip can hold is refused before
 # dist/ is touched. The tools and the DLLs name the tree's commit (with
-# "-dirty" when the tree holds uncommitted changes), and rebuilt without
-# the history, "commit unknown".
+# "-dirty" when the tree holds uncommitted changes, and a change made in a
+# copy makes its tool say so), and rebuilt without the history, "commit
+# unknown".
 #
 # The copies hold the files of the working tree as they are (uncommitted
 # changes too) and read the tree's git history through a .git file, so
@@ -207,6 +208,27 @@ last_second() {
   zip_times "$first/dist/$zip" 4354819198
 }
 check "SOURCE_DATE_EPOCH=4354819198 (2107-12-31 23:59:58) dates the zip's entries at it" last_second
+
+# Whatever state the tree is in, a change in the first copy makes its tool
+# say "-dirty" after the commit's hash: a changed tracked file, and a new
+# file git does not ignore. Each is undone before the next.
+if [ -n "$gitdir" ]; then
+  head="$(git -C "$root" rev-parse HEAD)"
+  # Undone without git, which would write the index the copies share with the tree.
+  for case in "a changed tracked file|cp -p README.md $work/README.kept && echo changed >>README.md|mv $work/README.kept README.md" \
+    "a new file git does not ignore|echo new >new-file.txt|rm -f new-file.txt"; do
+    IFS='|' read -r name change undo <<<"$case"
+    says_dirty() {
+      local said
+      (cd "$first" && eval "$change" && cmake --build build/dist/host -j "$jobs" --target vornelix) \
+        >"$work/dirty.log" 2>&1 || { cat "$work/dirty.log"; return 1; }
+      said="$("$first/$tool" --version)"
+      (cd "$first" && eval "$undo")
+      [ "$said" = "vornelix $version (commit $head-dirty)" ] || { echo "  it says: $said"; false; }
+    }
+    check "with $name the tool says -dirty" says_dirty
+  done
+fi
 
 # A tree without its history (an unpacked archive) is dated at its newest
 # file, and its binaries name no commit; the second copy's files keep the
