@@ -30,7 +30,7 @@ python3 tests/docs/run_recipes.py "$tool" docs/user/*.md || status=1
 python3 tests/docs/check_cipher_texts.py "$tool" README.md CHANGELOG.md docs/user/*.md \
   nsis/Examples/Vornelix/Example.nsi nsis/Include/Vornelix.nsh || status=1
 python3 tests/docs/run_nsis_recipes.py "$tool" build/mingw32/src build/mingw32/tests/installer/work \
-  docs/user/*.md || status=1
+  docs/user/*.md nsis/Include/Vornelix.nsh || status=1
 python3 tests/docs/check_sessions.py "$tool" docs/user/*.md || status=1
 python3 tests/docs/check_gbk_share.py "$tool" docs/user/exports.md docs/user/quick-start.zh-CN.md ||
   status=1
