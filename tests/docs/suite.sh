@@ -6,8 +6,10 @@
 # against the x86 DLL and run under wine with code pages 936 and 1252; and
 # measures the share of the word list that GbkToUtf8 turns into "", which
 # exports.md and the Chinese quick start state; runs the marked shell
-# sessions; and decrypts every cipher text the documents and the example
-# show. Needs openssl, python3-cryptography, php-cli, a JDK,
+# sessions and the examples of the header's opening comment; decrypts every
+# cipher text the documents and the example show; and holds the statements
+# no example runs (the Unicode line of every snippet, the makensis default,
+# what the quick start tells, compile-time.md's file names) to makensis. Needs openssl, python3-cryptography, php-cli, a JDK,
 # nodejs, node-iconv-lite, nsis and wine; a missing one fails the suite.
 #
 # The tool comes from the host preset's build, or from $VORNELIX_CLI; the
@@ -32,6 +34,7 @@ python3 tests/docs/check_cipher_texts.py "$tool" README.md CHANGELOG.md docs/use
 python3 tests/docs/run_nsis_recipes.py "$tool" build/mingw32/src build/mingw32/tests/installer/work \
   docs/user/*.md nsis/Include/Vornelix.nsh || status=1
 python3 tests/docs/check_sessions.py "$tool" docs/user/*.md || status=1
+python3 tests/docs/check_claims.py "$tool" docs/user || status=1
 python3 tests/docs/check_gbk_share.py "$tool" docs/user/exports.md docs/user/quick-start.zh-CN.md ||
   status=1
 exit $status
