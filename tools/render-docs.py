@@ -30,7 +30,7 @@ body { margin: 0 auto; max-width: 52em; padding: 1em 2em 4em; line-height: 1.5;
   color: #1f2328; background: #fff;
   font-family: "Segoe UI", "Helvetica Neue", Arial, "Microsoft YaHei", "PingFang SC",
     "Noto Sans CJK SC", "Source Han Sans SC", "WenQuanYi Micro Hei", sans-serif; }
-:lang(zh) { font-family: "Microsoft YaHei", "PingFang SC", "Noto Sans CJK SC",
+body:lang(zh) { font-family: "Microsoft YaHei", "PingFang SC", "Noto Sans CJK SC",
   "Source Han Sans SC", "WenQuanYi Micro Hei", "SimHei", sans-serif; }
 code, pre { font-family: Consolas, "DejaVu Sans Mono", "Liberation Mono", Menlo,
   "Microsoft YaHei", "Noto Sans Mono CJK SC", "Noto Sans CJK SC", monospace; font-size: 0.92em; }
