@@ -19,6 +19,10 @@ makensis and the tool do.
 - compile-time.md: relative names start from the script's folder without
   /NOCD and from makensis's own with it; a name holding '"' written in
   backticks stops the compile with the message the document quotes.
+- exports.md dates the key refusal to the version whose change log
+  section brought it. CHANGELOG.md keeps nothing under "Unreleased", and the README's and the
+  quick start's Upgrading sections tell the step to each of its versions
+  after the first.
 """
 import os
 import re
@@ -162,6 +166,43 @@ def check_compile_time(folder, tool, work):
             "makensis said %s" % (message or output[-300:]))
 
 
+def check_upgrading(folder):
+    """Every version after the first has its step in both Upgrading
+    sections, and the change log keeps nothing under "Unreleased"."""
+    log = open(os.path.join(ROOT, "CHANGELOG.md"), encoding="utf-8").read()
+    versions = re.findall(r"^## (\d+\.\d+\.\d+)\s*$", log, re.MULTILINE)
+    verdict(len(versions) >= 2 and not re.search(r"^## .*Unreleased", log, re.MULTILINE | re.I),
+            "CHANGELOG.md has one section per version and none for unreleased changes",
+            "versions %s" % versions)
+    for name, section, step in (("README.md", "## Upgrading", r"### From [^\n]*\b%s\b"),
+                                ("quick-start.zh-CN.md", "## 升级", r"升到 %s")):
+        text = open(os.path.join(folder, name), encoding="utf-8").read()
+        part = text[text.find(section):] if section in text else ""
+        part = part[:part.find("\n## ", 1)] if "\n## " in part[1:] else part
+        for version in versions[:-1]:
+            verdict(re.search(step % re.escape(version), part), "%s's %s tells the step to %s"
+                    % (name, section[3:], version))
+
+
+def check_key_refusal_dated(folder):
+    """exports.md names the version that brought the key refusal, as the
+    change log does, and each version before it as taking such a key for
+    no key."""
+    log = " ".join(open(os.path.join(ROOT, "CHANGELOG.md"), encoding="utf-8").read().split())
+    sections = re.split(r" ## (\d+\.\d+\.\d+) ", log)
+    versions = sections[1::2]
+    brought = [v for v, text in zip(versions, sections[2::2]) if "taken for no key" in text]
+    verdict(len(brought) == 1, "the change log has one version that brought the key refusal",
+            str(brought))
+    if len(brought) != 1:
+        return
+    before = versions[versions.index(brought[0]) + 1:]
+    told = [p for p in paragraphs(os.path.join(folder, "exports.md")) if "for no key" in p]
+    missing = [v for v in before + brought if not any(v in p for p in told)]
+    verdict(told and not missing, "exports.md dates the key refusal to %s, after %s"
+            % (brought[0], ", ".join(before)), "it does not name %s" % missing)
+
+
 def main():
     tool, folder = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as work:
@@ -169,6 +210,8 @@ def main():
         check_default_target(folder, work)
         check_quick_start(folder)
         check_compile_time(folder, tool, work)
+        check_upgrading(folder)
+        check_key_refusal_dated(folder)
     print("documentation claims: %d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
 
