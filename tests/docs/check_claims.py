@@ -96,13 +96,13 @@ def check_default_target(folder, work):
                     for p in paragraphs(os.path.join(folder, name)))
         verdict(named, "%s names %s as this makensis's default, in the paragraph on the Unicode"
                 " line" % (name, target.group(1)))
-    old = re.compile(r"without\s+`Unicode true`\s+(build|make)|不写\s*`Unicode true`\s*的脚本生成的是",
+    old = re.compile(r"without\s+`Unicode true`|不写\s*`Unicode true`\s*的脚本生成的是",
                      re.IGNORECASE)
-    for path in sorted(os.listdir(folder)):
-        if path.endswith(".md"):
-            text = open(os.path.join(folder, path), encoding="utf-8").read()
-            verdict(not old.search(text), "%s says a script without Unicode true builds an ANSI"
-                    " installer" % path)
+    documents = [os.path.join(folder, n) for n in sorted(os.listdir(folder)) if n.endswith(".md")]
+    for path in documents + [os.path.join(ROOT, "README.md"), os.path.join(ROOT, "CHANGELOG.md")]:
+        text = open(path, encoding="utf-8").read()
+        verdict(not old.search(text), "%s says a script without Unicode true builds an ANSI"
+                " installer" % os.path.relpath(path, ROOT))
 
 
 # What a Chinese author meets next, each as words that one paragraph (or
