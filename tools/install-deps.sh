@@ -9,8 +9,10 @@ set -eu
 # Compilers and tools the build itself runs: CMake and Ninja, the host
 # compiler for the command-line tool, the two mingw-w64 cross compilers with
 # their binutils (windres for the version resource), zip for the package,
-# python3-markdown for its HTML pages.
-build_packages="cmake ninja-build g++ make zip python3-markdown
+# git for the commit every binary names (without it they say "commit
+# unknown", and a clone's build would not give a release's bytes),
+# python3-markdown for the package's HTML pages.
+build_packages="cmake ninja-build g++ make zip git python3-markdown
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64"
 
 # What only the tests, benchmarks and fuzzing use: wine runs the Windows

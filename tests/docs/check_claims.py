@@ -20,9 +20,10 @@ makensis and the tool do.
   /NOCD and from makensis's own with it; a name holding '"' written in
   backticks stops the compile with the message the document quotes.
 - exports.md dates the key refusal to the version whose change log
-  section brought it. CHANGELOG.md keeps nothing under "Unreleased", and the README's and the
-  quick start's Upgrading sections tell the step to each of its versions
-  after the first.
+  section brought it. CHANGELOG.md's newest section is the version of
+  project() in CMakeLists.txt, it keeps nothing under "Unreleased", and
+  the README's and the quick start's Upgrading sections tell the step to
+  each of its versions after the first.
 """
 import os
 import re
@@ -174,6 +175,11 @@ def check_upgrading(folder):
     verdict(len(versions) >= 2 and not re.search(r"^## .*Unreleased", log, re.MULTILINE | re.I),
             "CHANGELOG.md has one section per version and none for unreleased changes",
             "versions %s" % versions)
+    project = re.search(r"^project\(Vornelix VERSION ([0-9.]+)",
+                        open(os.path.join(ROOT, "CMakeLists.txt")).read(), re.MULTILINE)
+    verdict(versions and project and versions[0] == project.group(1),
+            "CHANGELOG.md's newest section is the version the binaries say",
+            "%s against project() %s" % (versions[:1], project and project.group(1)))
     for name, section, step in (("README.md", "## Upgrading", r"### From [^\n]*\b%s\b"),
                                 ("quick-start.zh-CN.md", "## 升级", r"升到 %s")):
         text = open(os.path.join(folder, name), encoding="utf-8").read()
