@@ -1,7 +1,7 @@
 ; Vornelix.nsh: calls into the Vornelix plug-in, one line each.
 ;
 ;   !include "Vornelix.nsh"
-;   ${Vornelix_FindCharPos} $0 "haystack" "needle" 0    ; $0 = "3"
+;   ${Vornelix_FindCharPos} $0 "a needle in a haystack" "needle" 0    ; $0 = "2"
 ;
 ; Every macro takes the variable for the result first, then the export's
 ; arguments in the order the documentation gives them. It pushes them so
