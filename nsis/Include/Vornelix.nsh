@@ -405,6 +405,24 @@
 ; part: C:\a\b.tar.gz gives gz; no dot there gives "".
 !define Vornelix_GetFileExt "!insertmacro _Vornelix_PathPart FileExt"
 
+; ${Vornelix_UrlEncodeUtf8} OUT TEXT
+; OUT = TEXT's UTF-8 bytes percent-encoded as URLs take them (RFC 3986):
+; A-Z a-z 0-9 - . _ ~ kept, every other byte %XX in upper case, a space
+; %20; what Python's urllib.parse.quote(TEXT, safe="") gives. Every
+; character counts, not only those of code page 936. "" with the error flag
+; for a text with an unpaired surrogate (Unicode) or bytes that are not text
+; of the ANSI code page (ANSI); the flag is cleared otherwise. A result
+; longer than the string size less one is cut, as any.
+!macro Vornelix_UrlEncodeUtf8_ OUT TEXT
+  Push `${TEXT}`
+  ClearErrors
+  Push `${TEXT}`
+  Vornelix::UrlEncodeUtf8
+  !insertmacro _Vornelix_PopResult ${OUT} 1
+  !insertmacro _Vornelix_RefusedIfEmpty ${OUT}
+!macroend
+!define Vornelix_UrlEncodeUtf8 "!insertmacro Vornelix_UrlEncodeUtf8_"
+
 ; ${Vornelix_FileWriteUtf8} HANDLE TEXT
 ; Writes TEXT's UTF-8 bytes (no byte-order mark, no terminator) to HANDLE,
 ; a handle from FileOpen, through the System plug-in that ships with NSIS.
