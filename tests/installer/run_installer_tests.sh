@@ -71,7 +71,7 @@ for script in "$@"; do
     sed "s/^/$name [cp$codepage]:/" "$dir/derive.log"
   fi
   if ! makensis -V2 -INPUTCHARSET UTF8 "-DVX_PLUGIN_DIR=$plugin_dir" "-DVX_TARGET=$target" \
-      "-DVX_OUTFILE=$dir/$name.exe" "-DVX_CODEPAGE=$codepage" "-X!addincludedir $here" "$source" >"$dir/makensis.log" 2>&1; then
+      "-DVX_OUTFILE=$dir/$name.exe" "-DVX_CODEPAGE=$codepage" "-X!addincludedir $here" "-X!addincludedir $here/../../nsis/Include" "$source" >"$dir/makensis.log" 2>&1; then
     echo "FAIL $name: makensis failed"; cat "$dir/makensis.log"; failed=1; continue
   fi
   # How the installer ended is part of the verdict: results written in
