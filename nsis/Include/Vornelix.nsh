@@ -458,6 +458,8 @@
     System::Alloc $R3
     Pop $R4
     System::Call "kernel32::MultiByteToWideChar(i 0, i 8, m R1, i -1, p R4, i R2) i .R3"
+    ; (No UTF-8 buffer yet: $R3 is 0, which frees nothing.)
+    IntCmp $R3 0 ${_VORNELIX_L}_refused
     IntOp $R2 $R2 * 3
     System::Alloc $R2
     Pop $R3
