@@ -171,17 +171,34 @@
   !define /redef _VORNELIX_L "_vornelix_${__COUNTER__}"
 !macroend
 
+; Whether a text is empty is asked of StrLen: StrCmp and StrCmpS go by the
+; locale's collation, which takes a string of characters it ignores (a
+; soft hyphen; under UTF-8 a stray byte) for "". Whether two texts are the
+; same is asked of the plug-in, which compares them unit by unit.
+
 ; With the argument's copy pushed before the plain call and OUT holding its
 ; result: drops the copy, and raises the error flag when the argument was
 ; not empty and the result is "". (Relative jumps: no label to clash.)
 !macro _Vornelix_RefusedIfEmpty OUT
   Exch ${OUT}
-  StrCmp ${OUT} "" 0 +3
+  StrLen ${OUT} ${OUT}
+  IntCmp ${OUT} 0 0 +3 +3
     Pop ${OUT}
-    Goto +4
+    Goto +7
   Pop ${OUT}
-  StrCmp ${OUT} "" 0 +2
+  Push ${OUT}
+  StrLen ${OUT} ${OUT}
+  IntCmp ${OUT} 0 0 +2 +2
     SetErrors
+  Pop ${OUT}
+!macroend
+
+; OUT = 0 when A and B are the same text, else not 0. OUT must be neither
+; A nor B; SCRATCH may be either.
+!macro _Vornelix_Differ OUT SCRATCH A B
+  !insertmacro Vornelix_FindCharPos_ ${OUT} ${A} ${B} 0
+  !insertmacro Vornelix_FindCharPos_ ${SCRATCH} ${B} ${A} 0
+  IntOp ${OUT} ${OUT} | ${SCRATCH}
 !macroend
 
 ; ${Vornelix_GbkToUtf8_Checked} OUT TEXT
@@ -214,15 +231,18 @@
   Exch $R0
   Push $R1
   Push $R2
+  Push $R3
   !insertmacro Vornelix_Utf8ToGbk_ $R1 $R0
   IfErrors ${_VORNELIX_L}_refused
   !insertmacro Vornelix_GbkToUtf8_ $R2 $R1
   IfErrors ${_VORNELIX_L}_refused
-  StrCmpS $R2 $R0 ${_VORNELIX_L}_done
+  !insertmacro _Vornelix_Differ $R3 $R0 $R2 $R0
+  IntCmp $R3 0 ${_VORNELIX_L}_done
   ${_VORNELIX_L}_refused:
     SetErrors
   ${_VORNELIX_L}_done:
   StrCpy $R0 $R1
+  Pop $R3
   Pop $R2
   Pop $R1
   Exch $R0
@@ -238,11 +258,13 @@
   Push `${KEY}`
   !insertmacro Vornelix_AES_ECB_128_Encrypt_ ${OUT} `${TEXT}` `${KEY}`
   Exch ${OUT}
-  StrCmp ${OUT} "" 0 +4
+  StrLen ${OUT} ${OUT}
+  IntCmp ${OUT} 0 0 +4 +4
     Pop ${OUT}
     SetErrors
     Goto +4
   Pop ${OUT}
+  ; A cipher text is Base64, plain ASCII.
   StrCmp ${OUT} "" 0 +2
     SetErrors
 !macroend
@@ -263,16 +285,21 @@
   Exch
   Exch $R0
   Push $R2
+  Push $R3
   !insertmacro Vornelix_AES_ECB_128_Decrypt_ $R2 $R0 $R1
   IfErrors ${_VORNELIX_L}_refused
-  StrCmp $R1 "" ${_VORNELIX_L}_refused
-  StrCmp $R2 "" 0 ${_VORNELIX_L}_done
+  StrLen $R3 $R1
+  IntCmp $R3 0 ${_VORNELIX_L}_refused
+  StrLen $R3 $R2
+  IntCmp $R3 0 0 ${_VORNELIX_L}_done ${_VORNELIX_L}_done
   !insertmacro Vornelix_AES_ECB_128_Encrypt_ $R1 "" $R1
   IfErrors ${_VORNELIX_L}_refused
-  StrCmpS $R1 $R0 ${_VORNELIX_L}_done
+  !insertmacro _Vornelix_Differ $R3 $R1 $R1 $R0
+  IntCmp $R3 0 ${_VORNELIX_L}_done
   ${_VORNELIX_L}_refused:
     SetErrors
   ${_VORNELIX_L}_done:
+  Pop $R3
   Push $R2
   Exch
   Pop $R2
@@ -297,8 +324,11 @@
   Push `${KEY}`
   Exch $R0
   Push $R1
-  StrCpy $R1 "empty"
-  StrCmp $R0 "" ${_VORNELIX_L}_done
+  StrLen $R1 $R0
+  IntCmp $R1 0 0 ${_VORNELIX_L}_some ${_VORNELIX_L}_some
+    StrCpy $R1 "empty"
+    Goto ${_VORNELIX_L}_done
+  ${_VORNELIX_L}_some:
   ; The plug-in itself is asked: a key it takes encrypts even "".
   !insertmacro Vornelix_AES_ECB_128_Encrypt_ $R1 "" $R0
   StrCmp $R1 "" 0 ${_VORNELIX_L}_usable
@@ -342,9 +372,10 @@
   !insertmacro _Vornelix_NewLabels
   ${_VORNELIX_L}_again:
   !insertmacro _Vornelix_LastSeparator
-  StrCmp $R0 "" ${_VORNELIX_L}_done
   StrLen $R2 $R0
   IntOp $R2 $R2 - 1
+  ; (An empty path: -1 and -1, but nothing to drop.)
+  IntCmp $R2 0 0 ${_VORNELIX_L}_done
   IntCmp $R1 $R2 0 ${_VORNELIX_L}_done ${_VORNELIX_L}_done
     StrCpy $R0 $R0 -1
     Goto ${_VORNELIX_L}_again
