@@ -12,7 +12,9 @@
 ;
 ; The error flag is cleared before the call and is set afterwards only when
 ; the plug-in could not get its working memory; the result is "" then. No
-; other case sets it: a refused argument gives "" (or -1) instead.
+; other case sets it: a refused argument gives "" (or -1) instead. The
+; checked forms below (${Vornelix_GbkToUtf8_Checked} and the others) raise
+; it on a refusal too.
 ;
 ; Works in Unicode installers ("Unicode true": x86-unicode, amd64-unicode)
 ; and in ANSI ones ("Unicode false": x86-ansi). In an ANSI installer every
