@@ -164,7 +164,7 @@
 ; plain macro of that name, and also raise the error flag exactly when the
 ; plug-in refused; they clear it otherwise. The other macros below say what
 ; they do with it. They keep the variables they use for their work ($R0 to
-; $R3) on the stack while they run, so OUT and the arguments may be any
+; $R4) on the stack while they run, so OUT and the arguments may be any
 ; variable, the same one too.
 
 ; Names the labels of one expansion: each macro that jumps defines it once,
@@ -174,9 +174,9 @@
 !macroend
 
 ; Whether a text is empty is asked of StrLen: StrCmp and StrCmpS go by the
-; locale's collation, which takes a string of characters it ignores (a
-; soft hyphen; under UTF-8 a stray byte) for "". Whether two texts are the
-; same is asked of the plug-in, which compares them unit by unit.
+; locale's collation, which takes a string of characters it ignores for ""
+; (under UTF-8 a stray byte is one). Whether two texts are the same is
+; asked of the plug-in, which compares them unit by unit.
 
 ; With the argument's copy pushed before the plain call and OUT holding its
 ; result: drops the copy, and raises the error flag when the argument was
