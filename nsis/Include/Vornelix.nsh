@@ -12,7 +12,9 @@
 ;
 ; The error flag is cleared before the call and is set afterwards only when
 ; the plug-in could not get its working memory; the result is "" then. No
-; other case sets it: a refused argument gives "" (or -1) instead.
+; other case sets it: a refused argument gives "" (or -1) instead. The
+; checked forms below (${Vornelix_GbkToUtf8_Checked} and the others) raise
+; it on a refusal too.
 ;
 ; Works in Unicode installers ("Unicode true": x86-unicode, amd64-unicode)
 ; and in ANSI ones ("Unicode false": x86-ansi). In an ANSI installer every
@@ -154,6 +156,367 @@
   !insertmacro _Vornelix_PopResult ${OUT} 3
 !macroend
 !define Vornelix_substr "!insertmacro Vornelix_substr_"
+
+; ---------------------------------------------------------------------------
+; Checked forms, a key check, path parts and UTF-8 for the web and for files
+;
+; The checked forms take the same arguments and give the same result as the
+; plain macro of that name, and also raise the error flag exactly when the
+; plug-in refused; they clear it otherwise. The other macros below say what
+; they do with it. They keep the variables they use for their work ($R0 to
+; $R4) on the stack while they run, so OUT and the arguments may be any
+; variable, the same one too.
+
+; Names the labels of one expansion: each macro that jumps defines it once,
+; before its first label, and expands no other macro that defines it.
+!macro _Vornelix_NewLabels
+  !define /redef _VORNELIX_L "_vornelix_${__COUNTER__}"
+!macroend
+
+; Whether a text is empty is asked of StrLen: StrCmp and StrCmpS go by the
+; locale's collation, which takes a string of characters it ignores for ""
+; (under UTF-8 a stray byte is one). Whether two texts are the same is
+; asked of the plug-in, which compares them unit by unit.
+
+; With the argument's copy pushed before the plain call and OUT holding its
+; result: drops the copy, and raises the error flag when the argument was
+; not empty and the result is "". (Relative jumps: no label to clash.)
+!macro _Vornelix_RefusedIfEmpty OUT
+  Exch ${OUT}
+  StrLen ${OUT} ${OUT}
+  IntCmp ${OUT} 0 0 +3 +3
+    Pop ${OUT}
+    Goto +7
+  Pop ${OUT}
+  Push ${OUT}
+  StrLen ${OUT} ${OUT}
+  IntCmp ${OUT} 0 0 +2 +2
+    SetErrors
+  Pop ${OUT}
+!macroend
+
+; OUT = 0 when A and B are the same text, else not 0. OUT must be neither
+; A nor B; SCRATCH may be either.
+!macro _Vornelix_Differ OUT SCRATCH A B
+  !insertmacro Vornelix_FindCharPos_ ${OUT} ${A} ${B} 0
+  !insertmacro Vornelix_FindCharPos_ ${SCRATCH} ${B} ${A} 0
+  IntOp ${OUT} ${OUT} | ${SCRATCH}
+!macroend
+
+; ${Vornelix_GbkToUtf8_Checked} OUT TEXT
+; Error flag: TEXT is not empty and the result is "" (a character without a
+; GBK form, bytes that are not text, UTF-8 bytes that do not pair up).
+!macro Vornelix_GbkToUtf8_Checked_ OUT TEXT
+  Push `${TEXT}`
+  !insertmacro Vornelix_GbkToUtf8_ ${OUT} `${TEXT}`
+  !insertmacro _Vornelix_RefusedIfEmpty ${OUT}
+!macroend
+!define Vornelix_GbkToUtf8_Checked "!insertmacro Vornelix_GbkToUtf8_Checked_"
+
+; ${Vornelix_UrlEncode_Checked} OUT TEXT
+; Error flag: TEXT is not empty and the result is "".
+!macro Vornelix_UrlEncode_Checked_ OUT TEXT
+  Push `${TEXT}`
+  !insertmacro Vornelix_UrlEncode_ ${OUT} `${TEXT}`
+  !insertmacro _Vornelix_RefusedIfEmpty ${OUT}
+!macroend
+!define Vornelix_UrlEncode_Checked "!insertmacro Vornelix_UrlEncode_Checked_"
+
+; ${Vornelix_Utf8ToGbk_Checked} OUT CARRIER
+; Error flag: the result does not give CARRIER back through GbkToUtf8, that
+; is, CARRIER is not the UTF-8 of a text code page 936 holds (and the ANSI
+; code page: the result then holds "?" or other substitutes), or a
+; non-empty CARRIER gave "".
+!macro Vornelix_Utf8ToGbk_Checked_ OUT CARRIER
+  !insertmacro _Vornelix_NewLabels
+  Push `${CARRIER}`
+  Exch $R0
+  Push $R1
+  Push $R2
+  Push $R3
+  !insertmacro Vornelix_Utf8ToGbk_ $R1 $R0
+  IfErrors ${_VORNELIX_L}_refused
+  !insertmacro Vornelix_GbkToUtf8_ $R2 $R1
+  IfErrors ${_VORNELIX_L}_refused
+  !insertmacro _Vornelix_Differ $R3 $R0 $R2 $R0
+  IntCmp $R3 0 ${_VORNELIX_L}_done
+  ${_VORNELIX_L}_refused:
+    SetErrors
+  ${_VORNELIX_L}_done:
+  StrCpy $R0 $R1
+  Pop $R3
+  Pop $R2
+  Pop $R1
+  Exch $R0
+  Pop ${OUT}
+!macroend
+!define Vornelix_Utf8ToGbk_Checked "!insertmacro Vornelix_Utf8ToGbk_Checked_"
+
+; ${Vornelix_AES_ECB_128_Encrypt_Checked} OUT TEXT KEY
+; Error flag: KEY is empty (the result is TEXT in the clear, as the plain
+; macro gives it), or the result is "" (a key or a text refused). A usable
+; key always gives a cipher text, of "" too.
+!macro Vornelix_AES_ECB_128_Encrypt_Checked_ OUT TEXT KEY
+  Push `${KEY}`
+  !insertmacro Vornelix_AES_ECB_128_Encrypt_ ${OUT} `${TEXT}` `${KEY}`
+  Exch ${OUT}
+  StrLen ${OUT} ${OUT}
+  IntCmp ${OUT} 0 0 +4 +4
+    Pop ${OUT}
+    SetErrors
+    Goto +4
+  Pop ${OUT}
+  ; A cipher text is Base64, plain ASCII.
+  StrCmp ${OUT} "" 0 +2
+    SetErrors
+!macroend
+!define Vornelix_AES_ECB_128_Encrypt_Checked "!insertmacro Vornelix_AES_ECB_128_Encrypt_Checked_"
+
+; ${Vornelix_AES_ECB_128_Decrypt_Checked} OUT BASE64 KEY
+; Error flag: KEY is empty (the result is BASE64 unchanged), or the result
+; is "" and BASE64 is not the one cipher text of the empty text under KEY,
+; the 24 characters the encryption of "" gives (AES is one-to-one on a
+; block, so no other cipher text truly decrypts to ""; one that merely
+; ends in a block whose last byte reads as 16 is no cipher text of any
+; text).
+!macro Vornelix_AES_ECB_128_Decrypt_Checked_ OUT BASE64 KEY
+  !insertmacro _Vornelix_NewLabels
+  Push `${BASE64}`
+  Push `${KEY}`
+  Exch $R1
+  Exch
+  Exch $R0
+  Push $R2
+  Push $R3
+  !insertmacro Vornelix_AES_ECB_128_Decrypt_ $R2 $R0 $R1
+  IfErrors ${_VORNELIX_L}_refused
+  StrLen $R3 $R1
+  IntCmp $R3 0 ${_VORNELIX_L}_refused
+  StrLen $R3 $R2
+  IntCmp $R3 0 0 ${_VORNELIX_L}_done ${_VORNELIX_L}_done
+  !insertmacro Vornelix_AES_ECB_128_Encrypt_ $R1 "" $R1
+  IfErrors ${_VORNELIX_L}_refused
+  !insertmacro _Vornelix_Differ $R3 $R1 $R1 $R0
+  IntCmp $R3 0 ${_VORNELIX_L}_done
+  ${_VORNELIX_L}_refused:
+    SetErrors
+  ${_VORNELIX_L}_done:
+  Pop $R3
+  Push $R2
+  Exch
+  Pop $R2
+  Exch
+  Pop $R0
+  Exch
+  Pop $R1
+  Pop ${OUT}
+!macroend
+!define Vornelix_AES_ECB_128_Decrypt_Checked "!insertmacro Vornelix_AES_ECB_128_Decrypt_Checked_"
+
+; ${Vornelix_KeyIsUsable} OUT KEY
+; OUT = "" when KEY would encrypt: not empty, at most 16 bytes in code page
+; 936, every character with a form there. Else one of these reasons:
+;   empty
+;   a character without a GBK form     (in an ANSI installer also bytes
+;                                       that are not text of the code page)
+;   more than 16 bytes in GBK
+; The error flag is left clear.
+!macro Vornelix_KeyIsUsable_ OUT KEY
+  !insertmacro _Vornelix_NewLabels
+  Push `${KEY}`
+  Exch $R0
+  Push $R1
+  StrLen $R1 $R0
+  IntCmp $R1 0 0 ${_VORNELIX_L}_some ${_VORNELIX_L}_some
+    StrCpy $R1 "empty"
+    Goto ${_VORNELIX_L}_done
+  ${_VORNELIX_L}_some:
+  ; The plug-in itself is asked: a key it takes encrypts even "".
+  !insertmacro Vornelix_AES_ECB_128_Encrypt_ $R1 "" $R0
+  StrCmp $R1 "" 0 ${_VORNELIX_L}_usable
+  !insertmacro Vornelix_UrlEncode_ $R1 $R0
+  StrCmp $R1 "" 0 ${_VORNELIX_L}_long
+    StrCpy $R1 "a character without a GBK form"
+    Goto ${_VORNELIX_L}_done
+  ${_VORNELIX_L}_long:
+    StrCpy $R1 "more than 16 bytes in GBK"
+    Goto ${_VORNELIX_L}_done
+  ${_VORNELIX_L}_usable:
+    StrCpy $R1 ""
+  ${_VORNELIX_L}_done:
+  ClearErrors
+  StrCpy $R0 $R1
+  Pop $R1
+  Exch $R0
+  Pop ${OUT}
+!macroend
+!define Vornelix_KeyIsUsable "!insertmacro Vornelix_KeyIsUsable_"
+
+; The path parts: the results of FileFunc.nsh's macros of the same names,
+; with "/" a separator beside "\". The separators and dots are found by
+; rFindCharPos, which in an ANSI installer matches only where a character
+; starts, so the second byte of a two-byte character (0x5C in code pages
+; 936, 932, 950) is never taken for a "\". Each is a few plug-in calls
+; (a loop only over separators at the end of the path); none sets the
+; error flag for any path.
+
+; $R1 = the index of the last separator of $R0, or -1 (uses $R2).
+!macro _Vornelix_LastSeparator
+  !insertmacro Vornelix_rFindCharPos_ $R1 $R0 "\" 0
+  !insertmacro Vornelix_rFindCharPos_ $R2 $R0 "/" 0
+  IntCmp $R2 $R1 +2 +2 0
+    StrCpy $R1 $R2
+!macroend
+
+; Drops the separators at the end of $R0; then $R1 = its last separator's
+; index, or -1 (uses $R2).
+!macro _Vornelix_DropFinalSeparators
+  !insertmacro _Vornelix_NewLabels
+  ${_VORNELIX_L}_again:
+  !insertmacro _Vornelix_LastSeparator
+  StrLen $R2 $R0
+  IntOp $R2 $R2 - 1
+  ; (An empty path: -1 and -1, but nothing to drop.)
+  IntCmp $R2 0 0 ${_VORNELIX_L}_done
+  IntCmp $R1 $R2 0 ${_VORNELIX_L}_done ${_VORNELIX_L}_done
+    StrCpy $R0 $R0 -1
+    Goto ${_VORNELIX_L}_again
+  ${_VORNELIX_L}_done:
+!macroend
+
+; The part of a path: MODE is Parent, FileName, BaseName or FileExt.
+!macro _Vornelix_PathPart MODE OUT PATH
+  Push `${PATH}`
+  Exch $R0
+  Push $R1
+  Push $R2
+  !if ${MODE} == Parent
+    !insertmacro _Vornelix_DropFinalSeparators
+    ; No separator left: no parent.
+    IntCmp $R1 0 +3 0 +3
+      StrCpy $R0 ""
+      Goto +2
+    StrCpy $R0 $R0 $R1
+  !else if ${MODE} == FileName
+    !insertmacro _Vornelix_DropFinalSeparators
+    IntOp $R1 $R1 + 1
+    StrCpy $R0 $R0 "" $R1
+  !else
+    !insertmacro _Vornelix_LastSeparator
+    !insertmacro Vornelix_rFindCharPos_ $R2 $R0 "." 0
+    ; A dot before the last separator is no extension's.
+    !if ${MODE} == BaseName
+      IntCmp $R2 $R1 +2 +2 0
+        StrCpy $R0 $R0 $R2
+      IntOp $R1 $R1 + 1
+      StrCpy $R0 $R0 "" $R1
+    !else
+      IntCmp $R2 $R1 0 0 +3
+        StrCpy $R0 ""
+        Goto +3
+      IntOp $R2 $R2 + 1
+      StrCpy $R0 $R0 "" $R2
+    !endif
+  !endif
+  ClearErrors
+  Pop $R2
+  Pop $R1
+  Exch $R0
+  Pop ${OUT}
+!macroend
+
+; ${Vornelix_GetParent} OUT PATH: PATH without its final separators and the
+; last part: C:\a\b\ gives C:\a, and a path of one part gives "".
+!define Vornelix_GetParent "!insertmacro _Vornelix_PathPart Parent"
+; ${Vornelix_GetFileName} OUT PATH: the last part, final separators dropped:
+; C:\a\b.txt gives b.txt, C:\a\b\ gives b.
+!define Vornelix_GetFileName "!insertmacro _Vornelix_PathPart FileName"
+; ${Vornelix_GetBaseName} OUT PATH: the last part without its extension:
+; C:\a\b.tar.gz gives b.tar; a path ending in a separator gives "".
+!define Vornelix_GetBaseName "!insertmacro _Vornelix_PathPart BaseName"
+; ${Vornelix_GetFileExt} OUT PATH: what follows the last dot of the last
+; part: C:\a\b.tar.gz gives gz; no dot there gives "".
+!define Vornelix_GetFileExt "!insertmacro _Vornelix_PathPart FileExt"
+
+; ${Vornelix_UrlEncodeUtf8} OUT TEXT
+; OUT = TEXT's UTF-8 bytes percent-encoded as URLs take them (RFC 3986):
+; A-Z a-z 0-9 - . _ ~ kept, every other byte %XX in upper case, a space
+; %20; what Python's urllib.parse.quote(TEXT, safe="") gives. Every
+; character counts, not only those of code page 936. "" with the error flag
+; for a text with an unpaired surrogate (Unicode) or bytes that are not text
+; of the ANSI code page (ANSI); the flag is cleared otherwise. A result
+; longer than the string size less one is cut, as any.
+!macro Vornelix_UrlEncodeUtf8_ OUT TEXT
+  Push `${TEXT}`
+  ClearErrors
+  Push `${TEXT}`
+  Vornelix::UrlEncodeUtf8
+  !insertmacro _Vornelix_PopResult ${OUT} 1
+  !insertmacro _Vornelix_RefusedIfEmpty ${OUT}
+!macroend
+!define Vornelix_UrlEncodeUtf8 "!insertmacro Vornelix_UrlEncodeUtf8_"
+
+; ${Vornelix_FileWriteUtf8} HANDLE TEXT
+; Writes TEXT's UTF-8 bytes (no byte-order mark, no terminator) to HANDLE,
+; a handle from FileOpen, through the System plug-in that ships with NSIS.
+; Error flag, and nothing written: a failed write, a text with an unpaired
+; surrogate (Unicode), bytes that are not text of the ANSI code page (ANSI).
+; Cleared otherwise; an empty TEXT writes nothing.
+!macro Vornelix_FileWriteUtf8_ HANDLE TEXT
+  !insertmacro _Vornelix_NewLabels
+  Push `${TEXT}`
+  Push `${HANDLE}`
+  Exch $R0
+  Exch
+  Exch $R1
+  Push $R2
+  Push $R3
+  Push $R4
+  StrLen $R2 $R1
+  !ifdef NSIS_UNICODE
+    ; At most three bytes for each UTF-16 unit, and the terminator.
+    IntOp $R2 $R2 * 3
+    IntOp $R2 $R2 + 1
+    System::Alloc $R2
+    Pop $R3
+    StrCpy $R4 0
+    ; WC_ERR_INVALID_CHARS: an unpaired surrogate fails, never becomes U+FFFD.
+    System::Call "kernel32::WideCharToMultiByte(i 65001, i 0x80, w R1, i -1, p R3, i R2, p 0, p 0) i .R2"
+  !else
+    ; The bytes as UTF-16 first, refusing any that are not text of the
+    ; code page (MB_ERR_INVALID_CHARS), then as UTF-8: at most three bytes
+    ; for each byte, and the terminator.
+    IntOp $R2 $R2 + 1
+    IntOp $R3 $R2 * 2
+    System::Alloc $R3
+    Pop $R4
+    System::Call "kernel32::MultiByteToWideChar(i 0, i 8, m R1, i -1, p R4, i R2) i .R3"
+    ; (No UTF-8 buffer yet: $R3 is 0, which frees nothing.)
+    IntCmp $R3 0 ${_VORNELIX_L}_refused
+    IntOp $R2 $R2 * 3
+    System::Alloc $R2
+    Pop $R3
+    System::Call "kernel32::WideCharToMultiByte(i 65001, i 0x80, p R4, i -1, p R3, i R2, p 0, p 0) i .R2"
+  !endif
+  ClearErrors
+  IntOp $R2 $R2 - 1
+  IntCmp $R2 0 0 ${_VORNELIX_L}_refused
+  System::Call "kernel32::WriteFile(p R0, p R3, i R2, *i 0, p 0) i .R2"
+  IntCmp $R2 0 0 ${_VORNELIX_L}_done ${_VORNELIX_L}_done
+  ${_VORNELIX_L}_refused:
+    SetErrors
+  ${_VORNELIX_L}_done:
+  System::Free $R3
+  !ifndef NSIS_UNICODE
+    System::Free $R4
+  !endif
+  Pop $R4
+  Pop $R3
+  Pop $R2
+  Pop $R1
+  Pop $R0
+!macroend
+!define Vornelix_FileWriteUtf8 "!insertmacro Vornelix_FileWriteUtf8_"
 
 !endif ; VORNELIX_NSH
 

@@ -81,6 +81,20 @@ template <typename Frame>
   frame.PushGbk(WorkOnText<Frame, &UrlEncodeWork>(frame));
 }
 
+// UrlEncodeUtf8 reads the frame's own string, not its code page 936 form,
+// so that a character outside code page 936 counts too. Its result is
+// ASCII, which crosses back into any code page as itself.
+template <typename Frame>
+[[gnu::always_inline]] inline ByteString EncodeUtf8(Frame &frame) {
+  const typename Frame::NativeString text = frame.PopNative();
+  return frame.lost_argument() ? ByteString() : UrlEncodeUtf8Work(text);
+}
+
+template <typename Frame>
+[[gnu::always_inline]] inline void RunUrlEncodeUtf8(Frame &frame) {
+  frame.PushGbk(EncodeUtf8(frame));
+}
+
 template <typename Frame>
 [[gnu::always_inline]] inline void RunAesEcb128Encrypt(Frame &frame) {
   frame.PushGbk(WorkWithKey<Frame, &EncryptWork>(frame));

@@ -44,6 +44,8 @@
   X(substr, RunSubstr,                                                         \
     ({ValueKind::kString, "text"}, {ValueKind::kNumber, "start"},              \
      {ValueKind::kNumber, "length"}),                                          \
+    ValueKind::kString)                                                        \
+  X(UrlEncodeUtf8, RunUrlEncodeUtf8, ({ValueKind::kString, "text"}),           \
     ValueKind::kString)
 
 // Drops the parentheses around a row's pops.

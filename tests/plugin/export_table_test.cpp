@@ -107,17 +107,19 @@ TEST(ExportTableTest, EveryBodyPopsAndPushesAsItsRowSays) {
 }
 
 // The searches work in the frame's own units, so that a frame of byte
-// strings searches its bytes; the rest always take UTF-16 text.
-TEST(ExportTableTest, OnlyTheSearchesUseTheFramesOwnStrings) {
+// strings searches its bytes, and UrlEncodeUtf8 reads the frame's own text,
+// every character of it; the rest take the text's code page 936 bytes.
+TEST(ExportTableTest, OnlyTheSearchesAndUtf8UseTheFramesOwnStrings) {
   for (size_t i = 0; i < kExportCount; ++i) {
     RecordingFrame frame;
     kExportBodies<RecordingFrame>[i].run(frame);
     const char *name = kExportTable[i].name;
-    const bool search = std::strcmp(name, "FindCharPos") == 0 ||
+    const bool native = std::strcmp(name, "FindCharPos") == 0 ||
                         std::strcmp(name, "rFindCharPos") == 0 ||
-                        std::strcmp(name, "substr") == 0;
+                        std::strcmp(name, "substr") == 0 ||
+                        std::strcmp(name, "UrlEncodeUtf8") == 0;
     const std::string pops = frame.log().substr(0, frame.log().find('>'));
-    const char wrong = search ? 's' : 'n';
+    const char wrong = native ? 's' : 'n';
     EXPECT_EQ(pops.find(wrong), std::string::npos) << name << ": " << pops;
   }
 }
