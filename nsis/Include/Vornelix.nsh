@@ -519,11 +519,24 @@
     !insertmacro _VornelixFindTool "${WHO}"
   !endif
   !insertmacro _VornelixCheckName "${WHO}" "${_VORNELIX_RUN}"
+  ; The quote character that delimits every makensis string holding the
+  ; words below: one no word holds.
+  !ifdef NSIS_WIN32_MAKENSIS
+    !ifdef _VORNELIX_ANY_TICK
+      !define _VORNELIX_Q "'"
+    !else
+      !define _VORNELIX_Q "`"
+    !endif
+  !else ifdef _VORNELIX_ANY_QUOTE
+    !define _VORNELIX_Q "`"
+  !else
+    !define _VORNELIX_Q '"'
+  !endif
   !insertmacro _VornelixWord _VORNELIX_W_RUN "${_VORNELIX_RUN}"
   !insertmacro _VornelixWord _VORNELIX_W_INPUT "${INPUT}"
   !if "${KEY}" != ""
     !insertmacro _VornelixWord _VORNELIX_W_KEY "${KEY}"
-    !define _VORNELIX_W_KEY_OPTION "--key-file ${_VORNELIX_W_KEY}"
+    !define _VORNELIX_W_KEY_OPTION ${_VORNELIX_Q}--key-file ${_VORNELIX_W_KEY}${_VORNELIX_Q}
     !undef _VORNELIX_W_KEY
   !else
     !define _VORNELIX_W_KEY_OPTION ""
@@ -547,18 +560,14 @@
     !define _VORNELIX_W_FOLDER "'${_VORNELIX_FOLDER}'"
   !endif
   !insertmacro _VornelixWord _VORNELIX_W_RESULT "${_VORNELIX_RESULT}"
-  !define _VORNELIX_ARGUMENTS "${ARGUMENTS} -o ${_VORNELIX_W_RESULT} ${_VORNELIX_W_KEY_OPTION} -- ${_VORNELIX_W_INPUT}"
+  !define _VORNELIX_ARGUMENTS ${_VORNELIX_Q}${ARGUMENTS} -o ${_VORNELIX_W_RESULT} ${_VORNELIX_W_KEY_OPTION} -- ${_VORNELIX_W_INPUT}${_VORNELIX_Q}
   !undef _VORNELIX_W_KEY_OPTION
   !undef _VORNELIX_W_INPUT
   !undef _VORNELIX_W_RESULT
 
   !ifdef NSIS_WIN32_MAKENSIS
     ; Started directly, no cmd.exe between; -1 when it could not start.
-    !ifdef _VORNELIX_ANY_TICK
-      !execute '${_VORNELIX_W_RUN} ${_VORNELIX_ARGUMENTS}' _VORNELIX_STATUS
-    !else
-      !execute `${_VORNELIX_W_RUN} ${_VORNELIX_ARGUMENTS}` _VORNELIX_STATUS
-    !endif
+    !execute ${_VORNELIX_Q}${_VORNELIX_W_RUN} ${_VORNELIX_ARGUMENTS}${_VORNELIX_Q} _VORNELIX_STATUS
     !if ${_VORNELIX_STATUS} == -1
       !define _VORNELIX_EXIT "it could not be started"
     !else
@@ -576,11 +585,7 @@
     ; removes the folder should makensis end first. Every name is one
     ; quoted word; no backslash and no double quote in the line.
     !define _VORNELIX_WATCH "m=$PPID; t=$$; g=0; ( trap '' HUP INT TERM; while kill -0 $t 2>/dev/null; do if ! kill -0 $m 2>/dev/null; then kill $t 2>/dev/null; g=1; fi; sleep 1; done; [ $g = 0 ] || rm -rf -- ${_VORNELIX_W_FOLDER} ) </dev/null >/dev/null 2>&1 & exec"
-    !ifdef _VORNELIX_ANY_QUOTE
-      !system `${_VORNELIX_WATCH} ${_VORNELIX_W_RUN} ${_VORNELIX_ARGUMENTS}` _VORNELIX_STATUS
-    !else
-      !system "${_VORNELIX_WATCH} ${_VORNELIX_W_RUN} ${_VORNELIX_ARGUMENTS}" _VORNELIX_STATUS
-    !endif
+    !system ${_VORNELIX_Q}${_VORNELIX_WATCH} ${_VORNELIX_W_RUN} ${_VORNELIX_ARGUMENTS}${_VORNELIX_Q} _VORNELIX_STATUS
     !undef _VORNELIX_WATCH
     ; !system gives the wait status: the exit status times 256, or the
     ; number of the signal that ended the tool.
@@ -620,11 +625,7 @@
     !delfile /nonfatal "${_VORNELIX_RESULT}"
   !else
     ; Whole: a tool that was stopped leaves its unfinished file there.
-    !ifdef _VORNELIX_ANY_QUOTE
-      !system `rm -rf -- ${_VORNELIX_W_FOLDER}`
-    !else
-      !system "rm -rf -- ${_VORNELIX_W_FOLDER}"
-    !endif
+    !system "rm -rf -- ${_VORNELIX_W_FOLDER}"
     !delfile /nonfatal "${_VORNELIX_TEMP}"
     !undef _VORNELIX_W_FOLDER
     !undef _VORNELIX_FOLDER
@@ -634,6 +635,7 @@
     !undef _VORNELIX_ALSO_DELETE
   !endif
   !undef _VORNELIX_W_RUN
+  !undef _VORNELIX_Q
   !undef _VORNELIX_RESULT
   !undef _VORNELIX_TEMP
   !undef _VORNELIX_RUN
