@@ -582,9 +582,10 @@
     !undef _VORNELIX_STATUS
     ; The shell gives way to the tool (exec), so that makensis gets the
     ; tool's own wait status; a watcher beside it stops the tool and
-    ; removes the folder should makensis end first. Every name is one
+    ; removes the folder and makensis's !tempfile should makensis end
+    ; first. Every name is one
     ; quoted word; no backslash and no double quote in the line.
-    !define _VORNELIX_WATCH "m=$PPID; t=$$; g=0; ( trap '' HUP INT TERM; while kill -0 $t 2>/dev/null; do if ! kill -0 $m 2>/dev/null; then kill $t 2>/dev/null; g=1; fi; sleep 1; done; [ $g = 0 ] || rm -rf -- ${_VORNELIX_W_FOLDER} ) </dev/null >/dev/null 2>&1 & exec"
+    !define _VORNELIX_WATCH "m=$PPID; t=$$; g=0; ( trap '' HUP INT TERM; while kill -0 $t 2>/dev/null; do if ! kill -0 $m 2>/dev/null; then kill $t 2>/dev/null; g=1; fi; sleep 1; done; [ $g = 0 ] || rm -rf -- ${_VORNELIX_W_FOLDER} '${_VORNELIX_TEMP}' ) </dev/null >/dev/null 2>&1 & exec"
     !system ${_VORNELIX_Q}${_VORNELIX_WATCH} ${_VORNELIX_W_RUN} ${_VORNELIX_ARGUMENTS}${_VORNELIX_Q} _VORNELIX_STATUS
     !undef _VORNELIX_WATCH
     ; !system gives the wait status: the exit status times 256, or the

@@ -219,8 +219,10 @@ done
 # is still there.
 left_by() {
   local name left=0
-  for name in $(grep -aoE '/tmp/makensis[A-Za-z0-9]{6}(\.d)?' "$1" | sort -u); do
-    [ -e "$name" ] && { echo "  left behind: $name"; left=1; }
+  for name in $(grep -aoE '/tmp/makensis[A-Za-z0-9]{6}' "$1" | sort -u); do
+    for name in "$name" "$name.d"; do
+      [ -e "$name" ] && { echo "  left behind: $name"; left=1; }
+    done
   done
   return $left
 }
@@ -326,7 +328,8 @@ guard() { # TEXT WANT
 }
 for row in "${guard_cases[@]}"; do
   IFS='|' read -r text want <<<"$row"
-  check "VornelixAssertGbkToUtf8 [$text] ${want:+stops, naming $want}${want:-passes}" guard "$text" "$want"
+  if [ -n "$want" ]; then outcome="stops, naming $want"; else outcome=passes; fi
+  check "VornelixAssertGbkToUtf8 [$text] $outcome" guard "$text" "$want"
 done
 
 # --- File names are data, never shell text -------------------------------------
