@@ -1,10 +1,16 @@
 #!/bin/bash
 # suite: compile-time encryption
-# Vornelix.nsh's VornelixEncryptFile in real compiles: the installer it
-# builds decrypts the value at run time under wine, for x86-unicode and
-# amd64-unicode; the cipher text is the tool's; the header finds the tool in
-# make install's layout; and each way the tool fails stops the compile with
-# the tool's message and the macro's !error.
+# Vornelix.nsh's compile-time macros under Linux makensis, in real
+# compiles: the installer VornelixEncryptFile builds decrypts the value at
+# run time under wine, for x86-unicode and amd64-unicode; the cipher text is
+# the tool's; the header finds the tool in make install's layout (makensis's
+# own NSISDIR) and nowhere else (no look-alike layout, no PATH entry that is
+# not absolute, no relative VORNELIX_TOOL); each way the tool fails stops the
+# compile with the tool's message and the macro's !error, a signal named as
+# one; names it refuses stop it before anything is made; a tool killed
+# halfway, or a makensis stopped while the tool blocks, leaves nothing; and
+# VornelixAssertGbkToUtf8 stops on a text GbkToUtf8 refuses and passes one
+# it takes.
 #
 # Builds the host tool and both DLLs through their presets when missing.
 set -u

@@ -157,6 +157,9 @@ for cp in 936 1252; do
   # Found in NSISDIR\Bin: the header from NSISDIR\Include itself.
   script "$dir/nsisdir-bin" '!include "Vornelix.nsh"' \
     "!insertmacro VornelixEncryptFile SECRET \"$files_w\\plain.txt\" \"$files_w\\$key_name\""
+  # The same header named in other letter case.
+  script "$dir/nsisdir-case" "!include \"$(windows_path "$nsis/INCLUDE/vornelix.NSH")\"" \
+    "!insertmacro VornelixEncryptFile SECRET \"$files_w\\plain.txt\" \"$files_w\\$key_name\""
   # VORNELIX_TOOL, the header outside any layout and no tool on the PATH.
   script "$dir/vornelix-tool" "!define VORNELIX_TOOL \"$(windows_path "$work/tools/vornelix.exe")\"" \
     "!include \"$(windows_path "$work/lookalike/Include/Vornelix.nsh")\"" \
@@ -182,6 +185,7 @@ for cp in 936 1252; do
   cp files/plain.txt "$dir/dash/-"
 done
 add_case nsisdir-bin
+add_case nsisdir-case
 add_case vornelix-tool
 add_case path
 add_case names
@@ -287,6 +291,7 @@ stopped() { # DIR WANT
 for cp in 936 1252; do
   dir="$work/cp$cp"
   check "code page $cp: found in NSISDIR\\Bin (NSIS under ...\\Include\\NSIS)" encrypts "$dir/nsisdir-bin" plain.txt
+  check "code page $cp: found in NSISDIR\\Bin, the header named in other letter case" encrypts "$dir/nsisdir-case" plain.txt
   check "code page $cp: found through VORNELIX_TOOL" encrypts "$dir/vornelix-tool" plain.txt
   check "code page $cp: found on the PATH, in a folder the code page cannot name" encrypts "$dir/path" plain.txt
   if compiled "$dir/names"; then
