@@ -551,12 +551,7 @@
     ; link; nobody else can put a name into it.
     !define _VORNELIX_FOLDER "${_VORNELIX_TEMP}.d"
     !define _VORNELIX_RESULT "${_VORNELIX_FOLDER}/result.txt"
-    !insertmacro _VornelixHas _VORNELIX_BAD_TEMP "${_VORNELIX_TEMP}" "\"
-    !insertmacro _VornelixHas _VORNELIX_BAD_TEMP "${_VORNELIX_TEMP}" "'"
-    !ifdef _VORNELIX_BAD_TEMP
-      !delfile "${_VORNELIX_TEMP}"
-      !error "${WHO}: makensis's temporary file ${_VORNELIX_TEMP} holds a backslash or a ', which the macro does not pass to the shell; set TMPDIR to another folder"
-    !endif
+    ; makensis names it /tmp/makensisXXXXXX: one plain word.
     !define _VORNELIX_W_FOLDER "'${_VORNELIX_FOLDER}'"
   !endif
   !insertmacro _VornelixWord _VORNELIX_W_RESULT "${_VORNELIX_RESULT}"
@@ -576,15 +571,15 @@
   !else
     !system "mkdir -m 700 -- ${_VORNELIX_W_FOLDER}" _VORNELIX_STATUS
     !if ${_VORNELIX_STATUS} <> 0
-      !delfile "${_VORNELIX_TEMP}"
-      !error "${WHO}: could not make the private folder ${_VORNELIX_FOLDER}"
+      !define _VORNELIX_MESSAGE "${WHO}: could not make the private folder ${_VORNELIX_FOLDER}"
+      !insertmacro _VornelixToolDone
+      !error "${_VORNELIX_MESSAGE}"
     !endif
     !undef _VORNELIX_STATUS
     ; The shell gives way to the tool (exec), so that makensis gets the
     ; tool's own wait status; a watcher beside it stops the tool and
     ; removes the folder and makensis's !tempfile should makensis end
-    ; first. Every name is one
-    ; quoted word; no backslash and no double quote in the line.
+    ; first. Every name is one quoted word; the line holds no backslash.
     !define _VORNELIX_WATCH "m=$PPID; t=$$; g=0; ( trap '' HUP INT TERM; while kill -0 $t 2>/dev/null; do if ! kill -0 $m 2>/dev/null; then kill $t 2>/dev/null; g=1; fi; sleep 1; done; [ $g = 0 ] || rm -rf -- ${_VORNELIX_W_FOLDER} '${_VORNELIX_TEMP}' ) </dev/null >/dev/null 2>&1 & exec"
     !system ${_VORNELIX_Q}${_VORNELIX_WATCH} ${_VORNELIX_W_RUN} ${_VORNELIX_ARGUMENTS}${_VORNELIX_Q} _VORNELIX_STATUS
     !undef _VORNELIX_WATCH
