@@ -203,8 +203,9 @@
 ; (mode 700, beside makensis's own !tempfile) on Linux, removed whole
 ; afterwards, whatever happened; if makensis itself is stopped, the tool is
 ; stopped within a second and the folder removed. On Windows it writes over
-; makensis's own !tempfile, in the user's own TEMP folder. No name that
-; anyone else could have made is ever followed.
+; makensis's own !tempfile, in the user's own TEMP folder, deleted with any
+; unfinished file of the tool beside it. No name that anyone else could
+; have made is ever followed.
 ;
 ; The compile stops with an !error, after the tool's own message, naming
 ; its exit status (or the signal that ended it, or that it could not be
@@ -565,6 +566,9 @@
     !execute ${_VORNELIX_Q}${_VORNELIX_W_RUN} ${_VORNELIX_ARGUMENTS}${_VORNELIX_Q} _VORNELIX_STATUS
     !if ${_VORNELIX_STATUS} == -1
       !define _VORNELIX_EXIT "it could not be started"
+    !else if ${_VORNELIX_STATUS} < 0
+      ; An exception code, as 0xC0000005 for an access violation.
+      !define /intfmt _VORNELIX_EXIT "exit status 0x%08X" ${_VORNELIX_STATUS}
     !else
       !define _VORNELIX_EXIT "exit status ${_VORNELIX_STATUS}"
     !endif
@@ -619,6 +623,11 @@
 !macro _VornelixToolDone
   !ifdef NSIS_WIN32_MAKENSIS
     !delfile /nonfatal "${_VORNELIX_RESULT}"
+    ; A tool stopped halfway leaves its unfinished file beside: for
+    ; FOLDER\nstXXXX.tmp, FOLDER\.nstXXXX.tmp.vornelix-N-N.tmp.
+    !searchreplace _VORNELIX_UNFINISHED "${_VORNELIX_RESULT}" "\nst" "\.nst"
+    !delfile /nonfatal "${_VORNELIX_UNFINISHED}.vornelix-*.tmp"
+    !undef _VORNELIX_UNFINISHED
   !else
     ; Whole: a tool that was stopped leaves its unfinished file there.
     !system "rm -rf -- ${_VORNELIX_W_FOLDER}"

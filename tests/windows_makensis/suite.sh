@@ -13,7 +13,8 @@
 #     in makensis's working folder, and gives the Linux tool's cipher text
 #     for file names of every awkward character;
 #   - its refusals and the tool's failures stop the compile with the
-#     macro's error, and no temporary file is left;
+#     macro's error, and no temporary file is left, not even by a tool
+#     that ends halfway;
 #   - VornelixAssertGbkToUtf8 stops on a text GbkToUtf8 refuses under code
 #     page 936 and passes one it takes, whatever the build's code page.
 # The NSIS folder sits under a folder named Include, as an NSIS installed
@@ -133,6 +134,9 @@ int main(void) {
 }
 C
 i686-w64-mingw32-gcc -O2 -o lookalike/Bin/vornelix.exe decoy.c || { echo "FAIL building the decoy"; exit 1; }
+# A tool killed halfway: it leaves an unfinished file beside its -o file,
+# named as the tool names its own, and ends with an exception code.
+i686-w64-mingw32-gcc -municode -O2 -o tools/dies.exe "$here/dies.c" || { echo "FAIL building dies.exe"; exit 1; }
 
 # The Linux tool's cipher text of files/NAME under the key.
 cipher_of() { "$tool" encrypt --trim-newline --key-file "files/$key_name" -- "files/$1"; }
@@ -198,6 +202,7 @@ stops=(
   "both-quotes|!insertmacro VornelixEncryptFile SECRET \"$files_w\\it's.txt\" \"$files_w\\tick\`.txt\"|both ' and \`"
   "relative-tool|!define VORNELIX_TOOL \"vornelix.exe\"|not an absolute path"
   "missing-tool|!define VORNELIX_TOOL \"$(windows_path "$work/no-such/vornelix.exe")\"|(it could not be started"
+  "dies-tool|!define VORNELIX_TOOL \"$(windows_path "$work/tools/dies.exe")\"|(exit status 0xC0000409"
   "missing-file|!insertmacro VornelixEncryptFile SECRET \"$files_w\\missing.txt\" \"$files_w\\$key_name\"|(exit status 1"
   "long-key|!insertmacro VornelixEncryptFile SECRET \"$files_w\\plain.txt\" \"$files_w\\long-key.txt\"|the key is 17 bytes"
   "no-gbk-form|!insertmacro VornelixEncryptFile SECRET \"$files_w\\emoji-value.txt\" \"$files_w\\$key_name\"|without a code page 936 form"
