@@ -411,7 +411,8 @@
 ; Defines _VORNELIX_RUN as the tool's absolute path, looked for as the
 ; header's comment says, or stops the compile in the words of WHO. The
 ; PATH is read by makensis itself (no shell or cmd.exe between, so a
-; folder of any name is found), up to its first 128 entries.
+; folder of any name is found), up to its first 128 entries; a PATH that
+; holds a backtick stops makensis at the line.
 !macro _VornelixFindTool WHO
   !ifdef NSIS_WIN32_MAKENSIS
     !define _VORNELIX_SEPARATOR "\"
