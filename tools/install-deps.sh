@@ -18,9 +18,10 @@ build_packages="cmake ninja-build g++ make zip git python3-markdown
 # What only the tests, benchmarks and fuzzing use: wine runs the Windows
 # builds, makensis builds test installers, GoogleTest and Google Benchmark,
 # OpenSSL for the differential tests, clang for libFuzzer, valgrind, the
-# interpreters that run the documentation's recipes, and Chromium with a
-# font for Chinese to open its HTML pages.
-test_packages="python3
+# interpreters that run the documentation's recipes, Chromium with a font
+# for Chinese to open its HTML pages; locales holds the sources localedef
+# compiles the locales wine maps file names through from.
+test_packages="python3 locales
   nsis wine wine32:i386 wine64
   googletest libgtest-dev libbenchmark-dev libssl-dev openssl
   clang libclang-rt-14-dev valgrind
