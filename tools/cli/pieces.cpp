@@ -17,7 +17,7 @@ namespace {
 
 // Big enough that the library's per-call costs vanish, small enough to
 // stay in the cache on the way through.
-constexpr size_t kPiece = 1 << 16;
+constexpr size_t kPiece = 1 << 14;
 
 const uint8_t *BytesOf(const std::string &text) {
   return reinterpret_cast<const uint8_t *>(text.data());
@@ -53,9 +53,10 @@ size_t AsciiPieceEnd(const std::string &text, size_t start) {
 // whole-text path refuses the text or warns of it.
 bool GbkOfPiece(const std::string &text, size_t start, size_t end,
                 WideString *wide, Result<ByteString> *gbk) {
-  if (DecodeUtf8Into(BytesOf(text) + start, end - start, wide) !=
-          std::string::npos ||
-      FindNul(*wide) != kNowhere) {
+  // A NUL is one byte in UTF-8 too.
+  if (std::memchr(text.data() + start, 0, end - start) != nullptr ||
+      DecodeUtf8Into(BytesOf(text) + start, end - start, wide) !=
+          std::string::npos) {
     return false;
   }
   *gbk = encoding::WideToGbk(*wide);
@@ -76,22 +77,33 @@ void MakeRoom(std::string *out, size_t more) {
   out->swap(larger);
 }
 
-// Appends the UTF-8 form of code page 936 bytes[0..count), or fails where
-// they are not code page 936 text or hold a NUL.
-bool AppendTextOfGbk(const uint8_t *bytes, size_t count, std::string *out) {
-  if (count == 0) {
+// Appends the UTF-8 form of code page 936 `bytes`, or fails where they
+// are not code page 936 text or hold a NUL.
+bool AppendTextOfGbk(const ByteString &bytes, std::string *out) {
+  if (bytes.empty()) {
     return true;
   }
-  if (std::memchr(bytes, 0, count) != nullptr) {
+  if (std::memchr(bytes.data(), 0, bytes.size()) != nullptr) {
     return false;
   }
-  const Result<WideString> wide =
-      encoding::GbkToWide(ByteString(bytes, count));
+  const Result<WideString> wide = encoding::GbkToWide(bytes);
   if (!wide.ok() || wide.value.empty()) {
     return false;
   }
   MakeRoom(out, 3 * wide.value.size() + 1);
   return AppendUtf8(wide.value, out) == 0;
+}
+
+// Whether code page 936 `bytes`, which start with a code, end with a lead
+// byte whose trail is still to come. A byte outside 0x81-0xFE is no lead
+// byte, so a code ends with it; the lead bytes after it pair up from there.
+bool EndsInLeadByte(const ByteString &bytes) {
+  size_t leads = 0;
+  while (leads < bytes.size() && bytes[bytes.size() - 1 - leads] >= 0x81 &&
+         bytes[bytes.size() - 1 - leads] <= 0xFE) {
+    ++leads;
+  }
+  return leads % 2 == 1;
 }
 
 bool Decline(std::string *out) {
@@ -120,6 +132,7 @@ bool EncryptInPieces(const std::string &text, const ByteString &key,
   ByteString held;
   WideString wide;
   Result<ByteString> gbk;
+  uint8_t rest[kRun];
   for (size_t start = 0, end; start < text.size(); start = end) {
     end = CharacterPieceEnd(text, start);
     if (!GbkOfPiece(text, start, end, &wide, &gbk) ||
@@ -130,15 +143,19 @@ bool EncryptInPieces(const std::string &text, const ByteString &key,
     if (runs == 0) {
       continue;
     }
-    const Result<ByteString> cipher =
-        crypto::EncryptEcbBase64(ByteString(held.data(), runs), key);
+    const size_t left = held.size() - runs;
+    std::memcpy(rest, held.data() + runs, left);
+    (void)held.Resize(runs);
+    const Result<ByteString> cipher = crypto::EncryptEcbBase64(held, key);
     if (!cipher.ok()) {
       return Decline(out);
     }
     out->append(reinterpret_cast<const char *>(cipher.value.data()),
                 runs / 3 * 4);
-    held = ByteString(held.data() + runs, held.size() - runs);
+    held.Clear();
+    (void)held.Append(rest, left); // within the room it has
   }
+  Wipe(rest, sizeof rest);
   const Result<ByteString> last = crypto::EncryptEcbBase64(held, key);
   if (!last.ok()) {
     return Decline(out);
@@ -167,36 +184,34 @@ bool DecryptInPieces(const std::string &base64, const ByteString &key,
     return false;
   }
   out->reserve(size / 4 * 3 / 2 * 3 + 3 * kPiece);
-  ByteString plain; // a lead byte cut off at a piece's end, then the next
+  ByteString piece, plain;
+  uint8_t lead = 0; // a lead byte cut off at a piece's end, or 0
   for (size_t start = 0; start < size; start += kPieceCharacters) {
     const size_t end =
         size - start > kPieceCharacters ? start + kPieceCharacters : size;
     const bool last = end == size;
-    ByteString piece(BytesOf(base64) + start, end - start);
+    piece.Clear();
+    piece.Append(BytesOf(base64) + start, end - start);
     if (!last) {
       piece.Append(closing.value.data(), closing.value.size());
     }
     const Result<ByteString> decrypted = crypto::DecryptEcbBase64(piece, key);
-    if (!decrypted.ok() ||
+    plain.Clear();
+    if (!decrypted.ok() || (lead != 0 && !plain.Append(lead)) ||
         !plain.Append(decrypted.value.data(), decrypted.value.size())) {
       return Decline(out);
     }
-    // Where the last code starts decides whether it is whole.
-    size_t whole = 0;
-    while (whole < plain.size()) {
-      const uint8_t byte = plain[whole];
-      whole += byte >= 0x81 && byte <= 0xFE ? 2 : 1;
-    }
-    if (whole > plain.size()) {
-      whole -= 2;
+    lead = 0;
+    if (EndsInLeadByte(plain)) {
       if (last) {
         return Decline(out);
       }
+      lead = plain[plain.size() - 1];
+      (void)plain.Resize(plain.size() - 1);
     }
-    if (!AppendTextOfGbk(plain.data(), whole, out)) {
+    if (!AppendTextOfGbk(plain, out)) {
       return Decline(out);
     }
-    plain = ByteString(plain.data() + whole, plain.size() - whole);
   }
   return true;
 }
@@ -235,7 +250,7 @@ bool GbkToUtf8InPieces(const std::string &text, std::string *out) {
     // The carrier: the piece's UTF-8 bytes read as code page 936.
     const ByteString utf8 = plugin::GbkToUtf8Work(gbk.value);
     if ((utf8.empty() && !gbk.value.empty()) ||
-        !AppendTextOfGbk(utf8.data(), utf8.size(), out)) {
+        !AppendTextOfGbk(utf8, out)) {
       return Decline(out);
     }
   }
@@ -258,7 +273,7 @@ bool Utf8ToGbkInPieces(const std::string &text, std::string *out) {
     }
     const ByteString bytes = plugin::Utf8ToGbkWork(gbk.value);
     if ((bytes.empty() && !gbk.value.empty()) ||
-        !AppendTextOfGbk(bytes.data(), bytes.size(), out)) {
+        !AppendTextOfGbk(bytes, out)) {
       return Decline(out);
     }
   }

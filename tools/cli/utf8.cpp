@@ -95,6 +95,10 @@ size_t DecodeUtf8Into(const uint8_t *bytes, size_t count, WideString *text) {
   size_t put = 0;
   size_t offset = 0;
   while (offset < count) {
+    if (bytes[offset] < 0x80) {
+      units[put++] = bytes[offset++];
+      continue;
+    }
     uint32_t value;
     const size_t length = ReadSequence(bytes + offset, count - offset, &value);
     if (length == 0) {
@@ -137,21 +141,11 @@ WideString DecodeUtf8(const std::string &bytes, const std::string &what,
 
 size_t AppendUtf8(const WideString &text, std::string *out) {
   const size_t size = text.size();
-  // Sized exactly first, so that no byte beyond the result is touched.
+  // Sized first, so that no byte beyond the result is touched: exactly,
+  // but for a surrogate pair's four bytes, counted as two units' three.
   size_t bytes = 0;
   for (size_t i = 0; i < size; ++i) {
-    const char16_t unit = text[i];
-    if (unit < 0x80) {
-      bytes += 1;
-    } else if (unit < 0x800) {
-      bytes += 2;
-    } else if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < size &&
-               text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      bytes += 4;
-      ++i;
-    } else {
-      bytes += 3; // a lone surrogate's U+FFFD too
-    }
+    bytes += 1u + (text[i] >= 0x80 ? 1u : 0u) + (text[i] >= 0x800 ? 1u : 0u);
   }
   const size_t start = out->size();
   if (out->capacity() < start + bytes + 1) {
@@ -186,6 +180,7 @@ size_t AppendUtf8(const WideString &text, std::string *out) {
       *put++ = static_cast<uint8_t>(0x80 | (value & 0x3F));
     }
   }
+  out->resize(static_cast<size_t>(put - reinterpret_cast<uint8_t *>(&(*out)[0])));
   return lone;
 }
 
