@@ -112,6 +112,10 @@ ByteString AnsiToUtf8(const ByteString &bytes) {
       .value;
 }
 
+bool AnsiIsGbk() {
+  return platform::AnsiCodePageIs936();
+}
+
 Result<WideString> AnsiToText(const ByteString &bytes) {
   return Convert<char16_t>(bytes, &platform::AnsiToWideStrict, kUnitsPerByte);
 }

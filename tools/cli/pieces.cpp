@@ -59,6 +59,12 @@ bool GbkOfPiece(const std::string &text, size_t start, size_t end,
           std::string::npos) {
     return false;
   }
+  // The exact conversion refuses a best-fit substitute in the same pass.
+  static const bool exact = encoding::AnsiIsGbk();
+  if (exact) {
+    *gbk = encoding::TextToAnsi(*wide);
+    return gbk->ok();
+  }
   *gbk = encoding::WideToGbk(*wide);
   return gbk->ok() && FindBestFit(*wide, gbk->value) == kNowhere;
 }

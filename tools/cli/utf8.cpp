@@ -141,46 +141,52 @@ WideString DecodeUtf8(const std::string &bytes, const std::string &what,
 
 size_t AppendUtf8(const WideString &text, std::string *out) {
   const size_t size = text.size();
-  // Sized first, so that no byte beyond the result is touched: exactly,
-  // but for a surrogate pair's four bytes, counted as two units' three.
-  size_t bytes = 0;
-  for (size_t i = 0; i < size; ++i) {
-    bytes += 1u + (text[i] >= 0x80 ? 1u : 0u) + (text[i] >= 0x800 ? 1u : 0u);
-  }
   const size_t start = out->size();
-  if (out->capacity() < start + bytes + 1) {
-    out->reserve(start + bytes + 1); // the newline after a result
+  // Three bytes a unit at most (a pair's four are two units' six). Without
+  // room for that the result is counted first, so that no byte beyond it
+  // is touched: exactly, but for a pair's four bytes, counted as six.
+  size_t room = 3 * size;
+  if (out->capacity() - start < room + 1) {
+    room = 0;
+    for (size_t i = 0; i < size; ++i) {
+      room += 1u + (text[i] >= 0x80 ? 1u : 0u) + (text[i] >= 0x800 ? 1u : 0u);
+    }
+    out->reserve(start + room + 1); // the newline after a result
   }
-  out->resize(start + bytes);
-  auto *put = reinterpret_cast<uint8_t *>(&(*out)[start]);
+  out->resize(start + room);
+  auto *const begin = reinterpret_cast<uint8_t *>(&(*out)[0]);
+  uint8_t *put = begin + start;
   size_t lone = 0;
   for (size_t i = 0; i < size; ++i) {
     uint32_t value = text[i];
+    if (value < 0x80) {
+      *put++ = static_cast<uint8_t>(value);
+      continue;
+    }
+    if (value < 0x800) {
+      *put++ = static_cast<uint8_t>(0xC0 | value >> 6);
+      *put++ = static_cast<uint8_t>(0x80 | (value & 0x3F));
+      continue;
+    }
     if (value >= 0xD800 && value <= 0xDBFF && i + 1 < size &&
         text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       value = 0x10000 + ((value - 0xD800) << 10) +
               (static_cast<uint32_t>(text[++i]) - 0xDC00);
-    } else if (value >= 0xD800 && value <= 0xDFFF) {
-      value = 0xFFFD;
-      ++lone;
-    }
-    if (value < 0x80) {
-      *put++ = static_cast<uint8_t>(value);
-    } else if (value < 0x800) {
-      *put++ = static_cast<uint8_t>(0xC0 | value >> 6);
-      *put++ = static_cast<uint8_t>(0x80 | (value & 0x3F));
-    } else if (value < 0x10000) {
-      *put++ = static_cast<uint8_t>(0xE0 | value >> 12);
-      *put++ = static_cast<uint8_t>(0x80 | (value >> 6 & 0x3F));
-      *put++ = static_cast<uint8_t>(0x80 | (value & 0x3F));
-    } else {
       *put++ = static_cast<uint8_t>(0xF0 | value >> 18);
       *put++ = static_cast<uint8_t>(0x80 | (value >> 12 & 0x3F));
       *put++ = static_cast<uint8_t>(0x80 | (value >> 6 & 0x3F));
       *put++ = static_cast<uint8_t>(0x80 | (value & 0x3F));
+      continue;
     }
+    if (value >= 0xD800 && value <= 0xDFFF) {
+      value = 0xFFFD;
+      ++lone;
+    }
+    *put++ = static_cast<uint8_t>(0xE0 | value >> 12);
+    *put++ = static_cast<uint8_t>(0x80 | (value >> 6 & 0x3F));
+    *put++ = static_cast<uint8_t>(0x80 | (value & 0x3F));
   }
-  out->resize(static_cast<size_t>(put - reinterpret_cast<uint8_t *>(&(*out)[0])));
+  out->resize(static_cast<size_t>(put - begin));
   return lone;
 }
 
