@@ -95,8 +95,21 @@ size_t DecodeUtf8Into(const uint8_t *bytes, size_t count, WideString *text) {
   size_t put = 0;
   size_t offset = 0;
   while (offset < count) {
-    if (bytes[offset] < 0x80) {
-      units[put++] = bytes[offset++];
+    const uint8_t lead = bytes[offset];
+    if (lead < 0x80) {
+      units[put++] = lead;
+      ++offset;
+      continue;
+    }
+    // Three-byte forms whose second byte may be any continuation byte (no
+    // overlong form or surrogate among them; E0 and ED are not), most of
+    // CJK: buys the tool's encrypt row about 5 %.
+    if (lead >= 0xE1 && lead != 0xED && lead <= 0xEF && count - offset >= 3 &&
+        IsContinuation(bytes[offset + 1]) && IsContinuation(bytes[offset + 2])) {
+      units[put++] = static_cast<char16_t>((lead & 0x0Fu) << 12 |
+                                           (bytes[offset + 1] & 0x3Fu) << 6 |
+                                           (bytes[offset + 2] & 0x3Fu));
+      offset += 3;
       continue;
     }
     uint32_t value;
