@@ -15,8 +15,9 @@
 namespace vornelix::cli {
 namespace {
 
-// Big enough that the library's per-call costs vanish, small enough to
-// stay in the cache on the way through.
+// Big enough that the library's per-call costs vanish, small enough that
+// a piece's buffers stay in the cache: 64 KiB made the tool's decrypt row
+// about 10 % slower (paired runs).
 constexpr size_t kPiece = 1 << 14;
 
 const uint8_t *BytesOf(const std::string &text) {

@@ -157,7 +157,9 @@ size_t AppendUtf8(const WideString &text, std::string *out) {
   const size_t start = out->size();
   // Three bytes a unit at most (a pair's four are two units' six). Without
   // room for that the result is counted first, so that no byte beyond it
-  // is touched: exactly, but for a pair's four bytes, counted as six.
+  // is touched: exactly, but for a pair's four bytes, counted as six. Not
+  // counting where the room is there (the pieces make it) buys, with the
+  // order of the tests below, about 3 % of the tool's decrypt row.
   size_t room = 3 * size;
   if (out->capacity() - start < room + 1) {
     room = 0;

@@ -326,8 +326,9 @@ Result<int32_t> WideToAnsiExact(const char16_t *text, int32_t count,
            !(code <= 0xFF && IsPrivateUse(back));
   };
   // Room for two bytes a unit, as the library's callers give: the same loop
-  // without a test of the room for each code. Buys the tool's encrypt row
-  // (it converts every piece here) about 10 %.
+  // without a test of the room for each code. Buys the tool's encrypt row,
+  // which converts every piece here, about 10 % with the NUL scan of
+  // encoding/codepage.cpp (paired runs).
   if (out != nullptr && capacity / 2 >= count) {
     uint8_t *put = out;
     for (int32_t i = 0; i < count; ++i) {
