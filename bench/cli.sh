@@ -76,10 +76,14 @@ env = dict(os.environ, VORNELIX_KEY=key, OPENSSL_ia32cap="~0x200020000000000")
 cipher_ours, cipher_theirs = (os.path.join(tmp, n) for n in ("ours.b64", "theirs.b64"))
 back_ours, back_theirs = (os.path.join(tmp, n) for n in ("ours.txt", "theirs.txt"))
 
+# The tool writes to standard output, redirected to the file as the
+# pipeline's is: -o replaces its file whole (written, synced, renamed), and
+# a sync (ext4's, here) also writes out whatever else is waiting, the
+# pipeline's last output among it, so it would time the disk.
 def runs(program):
     return {
-        "encrypt": [program, "encrypt", "--no-newline", "-o", cipher_ours, plain],
-        "decrypt": [program, "decrypt", "--no-newline", "-o", back_ours, cipher_theirs],
+        "encrypt": (f"'{program}' encrypt --no-newline '{plain}' >'{cipher_ours}'"),
+        "decrypt": (f"'{program}' decrypt --no-newline '{cipher_theirs}' >'{back_ours}'"),
     }
 
 
@@ -116,10 +120,10 @@ for name, pipeline in PIPELINES.items():
     times = {side: [] for side in list(sides) + ["Pipeline"]}
     timed(pipeline, True)  # warm-up, and the cipher text decrypt reads
     for program in sides.values():
-        timed(runs(program)[name], False)
+        timed(runs(program)[name], True)
     for _ in range(repetitions):
         for side, program in sides.items():
-            times[side].append(timed(runs(program)[name], False))
+            times[side].append(timed(runs(program)[name], True))
             if not same(name):
                 sys.exit(f"{program} {name} and the pipeline give different bytes")
         times["Pipeline"].append(timed(pipeline, True))
