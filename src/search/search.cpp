@@ -24,9 +24,9 @@ public:
 
   bool MatchesAt(const char16_t *at) const {
     return at[0] == first_ && at[n_ - 1] == last_ &&
-           (n_ <= 2 || std::memcmp(at + 1, units_ + 1,
-                                   static_cast<size_t>(n_ - 2) *
-                                       sizeof(char16_t)) == 0);
+           (n_ <= 2 ||
+            std::memcmp(at + 1, units_ + 1,
+                        static_cast<size_t>(n_ - 2) * sizeof(char16_t)) == 0);
   }
 
 private:

@@ -16,8 +16,8 @@
 #include "diagnose.h"
 #include "encoding/codepage.h"
 #include "errors.h"
-#include "plugin/export_work.h"
 #include "platform/host/cp936_table.h"
+#include "plugin/export_work.h"
 #include "utf8.h"
 
 namespace vornelix::cli {
@@ -108,8 +108,7 @@ bool PlainUrlEncode(const std::string &utf8, std::string *encoded) {
 
 bool PlainGbkToUtf8(const std::string &utf8, std::string *result) {
   ByteString gbk;
-  return PlainGbk(utf8, &gbk) &&
-         PlainText(plugin::GbkToUtf8Work(gbk), result);
+  return PlainGbk(utf8, &gbk) && PlainText(plugin::GbkToUtf8Work(gbk), result);
 }
 
 // Utf8ToGbkText warns where the carrier's bytes are not UTF-8 or spell a
@@ -288,8 +287,8 @@ TEST(Pieces, DecryptAgreesWithTheWholeTextPath) {
                        .value),
       });
   for (const std::string &cipher : ciphers) {
-    SCOPED_TRACE(cipher.substr(0, 40) + " of " +
-                 std::to_string(cipher.size()) + " characters");
+    SCOPED_TRACE(cipher.substr(0, 40) + " of " + std::to_string(cipher.size()) +
+                 " characters");
     ExpectDecryptAgrees(cipher);
   }
 }

@@ -186,7 +186,8 @@ bool DecryptInPieces(const std::string &base64, const ByteString &key,
   // UTF-8 bytes for two), more only for single bytes beyond ASCII. All of
   // it is cleared at the end, so none is reserved that will not be used.
   constexpr size_t kPieceCharacters = kPiece / 64 * 64;
-  const Result<ByteString> closing = crypto::EncryptEcbBase64(ByteString(), key);
+  const Result<ByteString> closing =
+      crypto::EncryptEcbBase64(ByteString(), key);
   if (!closing.ok()) {
     return false;
   }
@@ -238,8 +239,7 @@ bool UrlEncodeInPieces(const std::string &text, std::string *out) {
     if (encoded.empty() && !gbk.value.empty()) {
       return Decline(out);
     }
-    out->append(reinterpret_cast<const char *>(encoded.data()),
-                encoded.size());
+    out->append(reinterpret_cast<const char *>(encoded.data()), encoded.size());
   }
   return true;
 }
@@ -256,8 +256,7 @@ bool GbkToUtf8InPieces(const std::string &text, std::string *out) {
     }
     // The carrier: the piece's UTF-8 bytes read as code page 936.
     const ByteString utf8 = plugin::GbkToUtf8Work(gbk.value);
-    if ((utf8.empty() && !gbk.value.empty()) ||
-        !AppendTextOfGbk(utf8, out)) {
+    if ((utf8.empty() && !gbk.value.empty()) || !AppendTextOfGbk(utf8, out)) {
       return Decline(out);
     }
   }
@@ -279,8 +278,7 @@ bool Utf8ToGbkInPieces(const std::string &text, std::string *out) {
       return Decline(out);
     }
     const ByteString bytes = plugin::Utf8ToGbkWork(gbk.value);
-    if ((bytes.empty() && !gbk.value.empty()) ||
-        !AppendTextOfGbk(bytes, out)) {
+    if ((bytes.empty() && !gbk.value.empty()) || !AppendTextOfGbk(bytes, out)) {
       return Decline(out);
     }
   }

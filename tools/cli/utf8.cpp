@@ -105,7 +105,8 @@ size_t DecodeUtf8Into(const uint8_t *bytes, size_t count, WideString *text) {
     // overlong form or surrogate among them; E0 and ED are not), most of
     // CJK: buys the tool's encrypt row about 5 %.
     if (lead >= 0xE1 && lead != 0xED && lead <= 0xEF && count - offset >= 3 &&
-        IsContinuation(bytes[offset + 1]) && IsContinuation(bytes[offset + 2])) {
+        IsContinuation(bytes[offset + 1]) &&
+        IsContinuation(bytes[offset + 2])) {
       units[put++] = static_cast<char16_t>((lead & 0x0Fu) << 12 |
                                            (bytes[offset + 1] & 0x3Fu) << 6 |
                                            (bytes[offset + 2] & 0x3Fu));
@@ -122,7 +123,8 @@ size_t DecodeUtf8Into(const uint8_t *bytes, size_t count, WideString *text) {
       units[put++] = static_cast<char16_t>(value);
     } else {
       units[put++] = static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10));
-      units[put++] = static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF));
+      units[put++] =
+          static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF));
     }
     offset += length;
   }

@@ -33,8 +33,8 @@ size_t DecodeUtf8Into(const uint8_t *bytes, size_t count, WideString *text);
 // result).
 size_t AppendUtf8(const WideString &text, std::string *out);
 
-// Encodes `text`, with room for one byte more; a lone surrogate, which UTF-8 cannot carry, is written as
-// U+FFFD and counted in `*lone_surrogates`.
+// Encodes `text`, with room for one byte more; a lone surrogate, which UTF-8
+// cannot carry, is written as U+FFFD and counted in `*lone_surrogates`.
 std::string EncodeUtf8(const WideString &text, size_t *lone_surrogates);
 
 // "line 2, column 5 (byte 17)": lines and columns count from 1, columns in
