@@ -17,7 +17,7 @@ namespace {
 
 // Big enough that the library's per-call costs vanish, small enough that
 // a piece's buffers stay in the cache: 64 KiB made the tool's decrypt row
-// about 10 % slower (paired runs).
+// about 10 % slower (paired runs); 8 and 32 KiB measured the same.
 constexpr size_t kPiece = 1 << 14;
 
 const uint8_t *BytesOf(const std::string &text) {
@@ -60,7 +60,8 @@ bool GbkOfPiece(const std::string &text, size_t start, size_t end,
           std::string::npos) {
     return false;
   }
-  // The exact conversion refuses a best-fit substitute in the same pass.
+  // The exact conversion refuses a best-fit substitute in the same pass:
+  // buys the tool's encrypt row about 15 % (paired runs, in turns).
   static const bool exact = encoding::AnsiIsGbk();
   if (exact) {
     *gbk = encoding::TextToAnsi(*wide);

@@ -95,24 +95,6 @@ size_t DecodeUtf8Into(const uint8_t *bytes, size_t count, WideString *text) {
   size_t put = 0;
   size_t offset = 0;
   while (offset < count) {
-    const uint8_t lead = bytes[offset];
-    if (lead < 0x80) {
-      units[put++] = lead;
-      ++offset;
-      continue;
-    }
-    // Three-byte forms whose second byte may be any continuation byte (no
-    // overlong form or surrogate among them; E0 and ED are not), most of
-    // CJK: buys the tool's encrypt row about 5 %.
-    if (lead >= 0xE1 && lead != 0xED && lead <= 0xEF && count - offset >= 3 &&
-        IsContinuation(bytes[offset + 1]) &&
-        IsContinuation(bytes[offset + 2])) {
-      units[put++] = static_cast<char16_t>((lead & 0x0Fu) << 12 |
-                                           (bytes[offset + 1] & 0x3Fu) << 6 |
-                                           (bytes[offset + 2] & 0x3Fu));
-      offset += 3;
-      continue;
-    }
     uint32_t value;
     const size_t length = ReadSequence(bytes + offset, count - offset, &value);
     if (length == 0) {
@@ -157,17 +139,13 @@ WideString DecodeUtf8(const std::string &bytes, const std::string &what,
 size_t AppendUtf8(const WideString &text, std::string *out) {
   const size_t size = text.size();
   const size_t start = out->size();
-  // Three bytes a unit at most (a pair's four are two units' six). Without
-  // room for that the result is counted first, so that no byte beyond it
-  // is touched: exactly, but for a pair's four bytes, counted as six. Not
-  // counting where the room is there (the pieces make it) buys, with the
-  // order of the tests below, about 3 % of the tool's decrypt row.
-  size_t room = 3 * size;
+  // Counted first, so that no byte beyond the result is touched: exactly,
+  // but for a surrogate pair's four bytes, counted as six.
+  size_t room = 0;
+  for (size_t i = 0; i < size; ++i) {
+    room += 1u + (text[i] >= 0x80 ? 1u : 0u) + (text[i] >= 0x800 ? 1u : 0u);
+  }
   if (out->capacity() - start < room + 1) {
-    room = 0;
-    for (size_t i = 0; i < size; ++i) {
-      room += 1u + (text[i] >= 0x80 ? 1u : 0u) + (text[i] >= 0x800 ? 1u : 0u);
-    }
     out->reserve(start + room + 1); // the newline after a result
   }
   out->resize(start + room);

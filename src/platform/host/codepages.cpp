@@ -317,36 +317,14 @@ Result<int32_t> WideToAnsiExact(const char16_t *text, int32_t count,
                                 uint8_t *out, int32_t capacity) {
   const uint16_t *codes = cp936::EncodeCodes();
   const char16_t *pairs = PairUnits();
-  const auto exact = [&](int32_t i, uint16_t code) {
+  int32_t length = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint16_t code = codes[text[i]];
     const char16_t back = code > 0xFF
                               ? pairs[code]
                               : cp936::DecodeSingle(static_cast<uint8_t>(code));
     // The single byte 0xFF reads as no character (Cp936ToWide).
-    return code != 0 && back == text[i] &&
-           !(code <= 0xFF && IsPrivateUse(back));
-  };
-  // Room for two bytes a unit, as the library's callers give: the same loop
-  // without a test of the room for each code. Buys the tool's encrypt row,
-  // which converts every piece here, about 10 % with the NUL scan of
-  // encoding/codepage.cpp (paired runs).
-  if (out != nullptr && capacity / 2 >= count) {
-    uint8_t *put = out;
-    for (int32_t i = 0; i < count; ++i) {
-      const uint16_t code = codes[text[i]];
-      if (!exact(i, code)) {
-        return Failed(Error::kNoAnsiForm, i);
-      }
-      if (code > 0xFF) {
-        *put++ = static_cast<uint8_t>(code >> 8);
-      }
-      *put++ = static_cast<uint8_t>(code & 0xFF);
-    }
-    return {static_cast<int32_t>(put - out)};
-  }
-  int32_t length = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    const uint16_t code = codes[text[i]];
-    if (!exact(i, code)) {
+    if (code == 0 || back != text[i] || (code <= 0xFF && IsPrivateUse(back))) {
       return Failed(Error::kNoAnsiForm, i);
     }
     if (!PutCode(out, capacity, length, code)) {
