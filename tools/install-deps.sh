@@ -14,12 +14,13 @@ build_packages="cmake ninja-build g++ make zip
 
 # What only the tests, benchmarks and fuzzing use: wine runs the Windows
 # builds, makensis builds test installers, GoogleTest and Google Benchmark,
-# OpenSSL for the differential tests, clang for libFuzzer, valgrind, and the
-# interpreters that run the documentation's recipes.
+# OpenSSL for the differential tests, clang for libFuzzer, valgrind for
+# memcheck, gcovr for coverage, and the interpreters that run the
+# documentation's recipes.
 test_packages="python3
   nsis wine wine32:i386 wine64
   googletest libgtest-dev libbenchmark-dev libssl-dev openssl
-  clang libclang-rt-14-dev valgrind
+  clang libclang-rt-14-dev valgrind gcovr
   php-cli openjdk-17-jdk-headless python3-cryptography nodejs node-iconv-lite"
 
 case "${1:-}" in
