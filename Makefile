@@ -69,7 +69,7 @@ coverage: build-coverage
 	find build/coverage -name '*.gcda' -delete
 	ctest --preset coverage -j $(JOBS)
 	mkdir -p build/coverage/html
-	gcovr --root . --filter src/ --html-details build/coverage/html/index.html \
+	gcovr --root . --filter src/ --txt - --html-details build/coverage/html/index.html \
 	  --print-summary build/coverage
 
 bench: build-bench
