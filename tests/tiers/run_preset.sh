@@ -9,11 +9,10 @@ cd "$(dirname "$0")/../.."
 . tests/support/wine_prefix.sh
 
 if [ "${1:-}" = --remove-stale-prefixes ]; then
-  remove_wine_prefix build/wine/win32 build/wine/win64 build/mingw32/wineprefix \
-    build/mingw64/wineprefix build/mingw32/wineprefix-* build/mingw64/wineprefix-* \
-    build/mingw32/tests/installer/work/wineprefix-* build/mingw64/tests/installer/work/wineprefix-* \
-    build/mingw32/tests/installer/ending/work/wineprefix build/package-test/wineprefix-* \
-    build/compile-time-test/wineprefix-*
+  # Every prefix is a folder named wineprefix* somewhere in build/.
+  mapfile -t prefixes < <(find build -mindepth 2 -maxdepth 6 -type d -name 'wineprefix*' -prune \
+    2>/dev/null)
+  remove_wine_prefix build/wine/win32 build/wine/win64 "${prefixes[@]}"
   exit 0
 fi
 
