@@ -56,8 +56,9 @@ WideString CallWith(ExportFunction function,
 // here only what an installer script cannot state: a piece that begins with
 // the second unit of a surrogate pair.
 TEST(SearchExportsTest, SubstrCutsUnitsNotCharacters) {
-  EXPECT_EQ(CallWith(&substr, {u"\U0001F600ab", u"1", u"2"}), W(u"\xDE00"
-                                                                u"a"));
+  const char16_t low_half_then_a[] = {0xDE00, u'a', 0};
+  EXPECT_EQ(CallWith(&substr, {u"\U0001F600ab", u"1", u"2"}),
+            W(low_half_then_a));
 }
 
 // The texts stay ASCII where the ANSI code page takes part (GbkToUtf8 and
