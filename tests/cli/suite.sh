@@ -570,8 +570,9 @@ for command in call encrypt decrypt gbk-to-utf8 utf8-to-gbk url-encode; do
   done
 done
 expect "--help" 0 "*" "" -- "$tool" --help
-version=$(sed -n 's/^project(Vornelix VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-expect "--version" 0 "vornelix $version" "" -- "$tool" --version
+. "$root/tests/support/build_commit.sh"
+expect "--version: the version and this tree's commit" 0 "vornelix $(build_text "$root")" "" -- \
+  "$tool" --version
 expect "a write that fails" 1 "-" "cannot write the result" -- \
   bash -c "'$tool' call substr hello >/dev/full"
 

@@ -13,6 +13,7 @@
 #include "io.h"
 #include "plugin/export_table.h"
 #include "system.h"
+#include "vornelix_build.h"
 
 namespace {
 
@@ -306,7 +307,7 @@ int main(int argc, char **argv) {
     return 0;
   }
   if (name == "--version") {
-    (void)std::printf("vornelix %s\n", VORNELIX_VERSION_TEXT);
+    (void)std::printf("vornelix %s\n", VORNELIX_BUILD_TEXT);
     return 0;
   }
   const Command *command = nullptr;
