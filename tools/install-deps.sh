@@ -16,13 +16,12 @@ build_packages="cmake ninja-build g++ make zip git
 
 # What only the tests, benchmarks and fuzzing use: wine runs the Windows
 # builds, makensis builds test installers, GoogleTest and Google Benchmark,
-# OpenSSL for the differential tests, clang for libFuzzer, valgrind for
-# memcheck, gcovr for coverage, and the interpreters that run the
-# documentation's recipes.
-test_packages="python3
+# OpenSSL for the differential tests, clang for libFuzzer, valgrind, and the
+# interpreters that run the documentation's recipes.
+test_packages="python3 gcovr
   nsis wine wine32:i386 wine64
   googletest libgtest-dev libbenchmark-dev libssl-dev openssl
-  clang libclang-rt-14-dev valgrind gcovr
+  clang libclang-rt-14-dev valgrind
   php-cli openjdk-17-jdk-headless python3-cryptography nodejs node-iconv-lite"
 
 case "${1:-}" in
