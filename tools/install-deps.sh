@@ -18,8 +18,8 @@ build_packages="cmake ninja-build g++ make zip git
 # builds, makensis builds test installers, GoogleTest and Google Benchmark,
 # OpenSSL for the differential tests, clang for libFuzzer, valgrind, and the
 # interpreters that run the documentation's recipes.
-test_packages="python3 gcovr
-  nsis wine wine32:i386 wine64
+test_packages="python3
+  nsis wine wine32:i386 wine64 gcovr
   googletest libgtest-dev libbenchmark-dev libssl-dev openssl
   clang libclang-rt-14-dev valgrind
   php-cli openjdk-17-jdk-headless python3-cryptography nodejs node-iconv-lite"
