@@ -1,6 +1,6 @@
 #!/bin/bash
-# suite: command-line tool
 # labels: slow
+# suite: command-line tool
 # The vornelix tool end to end: its cipher text is byte for byte OpenSSL's
 # (enc -aes-128-ecb -base64 -A with the key's code page 936 bytes
 # zero-filled) plus a newline, its other commands give what the exports

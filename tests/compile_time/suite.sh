@@ -1,6 +1,6 @@
 #!/bin/bash
-# suite: compile-time encryption
 # labels: wine package
+# suite: compile-time encryption
 # Vornelix.nsh's VornelixEncryptFile in real compiles: the installer it
 # builds decrypts the value at run time under wine, for x86-unicode and
 # amd64-unicode; the cipher text is the tool's; the header finds the tool in

@@ -1,6 +1,6 @@
 #!/bin/bash
-# suite: documentation recipes and figures
 # labels: wine slow
+# suite: documentation recipes and figures
 # Runs every recipe of the user documentation: the interop recipes
 # (OpenSSL, Python, PHP, Java, Node.js) against cipher text from the
 # vornelix tool, in both directions; the NSIS recipes in installers built

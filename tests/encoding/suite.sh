@@ -1,6 +1,6 @@
 #!/bin/sh
-# suite: code pages: host stand-in against the Windows build under wine
 # labels: wine
+# suite: code pages: host stand-in against the Windows build under wine
 # Builds the host and mingw32 presets' code-page dumps when missing.
 set -eu
 cd "$(dirname "$0")/../.."

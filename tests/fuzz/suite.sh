@@ -1,6 +1,6 @@
 #!/bin/bash
-# suite: fuzz targets, brief
 # labels: slow
+# suite: fuzz targets, brief
 # Builds the libFuzzer targets (fuzz preset: clang, ASan, UBSan) and runs
 # each for a few seconds on its corpus, so that they keep building and the
 # seeds keep passing. Long runs are `make fuzz`.

@@ -1,6 +1,6 @@
 #!/bin/bash
-# suite: distributable package
 # labels: package wine
+# suite: distributable package
 # The zip as a user gets it, unpacked over a copy of the NSIS installation
 # and nothing else: exactly the expected files; the three DLLs of the right
 # machine type with a version resource of the project's version that names

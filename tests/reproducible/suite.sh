@@ -1,6 +1,6 @@
 #!/bin/bash
-# suite: reproducible build
 # labels: package slow
+# suite: reproducible build
 # make, run in two copies of this tree at paths of different lengths, one
 # after the other, with SOURCE_DATE_EPOCH unset and with different time
 # zones, umasks, locales, job counts, numbers of usable cores and zip

@@ -1,6 +1,6 @@
 #!/bin/bash
-# suite: valgrind memcheck
 # labels: slow
+# suite: valgrind memcheck
 # Every host unit-test program under valgrind's memcheck (ctest -T
 # memcheck), in a build of its own without sanitizers (build/valgrind, the
 # host preset's settings). A memcheck error or a definite leak fails the
