@@ -5,7 +5,7 @@
 # run_preset.sh --remove-stale-prefixes: removes the prefixes an
 # interrupted run, or an earlier layout that shared them, left behind.
 set -u
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 1
 . tests/support/wine_prefix.sh
 
 if [ "${1:-}" = --remove-stale-prefixes ]; then

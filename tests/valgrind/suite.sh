@@ -7,7 +7,7 @@
 # test (exit status 99), as does a failing case or a build with no test.
 # Logs: build/valgrind/Testing/Temporary/MemoryChecker.*.log.
 set -u
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 1
 build="${VALGRIND_BUILD_DIR:-build/valgrind}"
 jobs="${JOBS:-$(nproc)}"
 
