@@ -17,7 +17,7 @@ command -v valgrind >/dev/null || { echo "valgrind is not installed"; exit 1; }
 
 # Scripts (label script) are left out: memcheck would check their
 # interpreter.
-  ctest --test-dir "$build" -T memcheck -L unit -LE script -j "$jobs" --no-tests=error \
+ctest --test-dir "$build" -T memcheck -L unit -LE script -j "$jobs" --no-tests=error \
   --output-on-failure --overwrite MemoryCheckCommand="$(command -v valgrind)" \
   --overwrite "MemoryCheckCommandOptions=--error-exitcode=99 --leak-check=full \
 --show-leak-kinds=definite --errors-for-leak-kinds=definite --num-callers=40"
