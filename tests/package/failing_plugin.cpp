@@ -22,7 +22,7 @@ void Fail(ExtraParameters *extra) {
 } // namespace
 
 // One for each export of the list, under its plain name.
-#define VORNELIX_FAILING_EXPORT(name, body, pops, pushes)                      \
+#define VORNELIX_FAILING_EXPORT(name, ...)                                     \
   extern "C" __declspec(dllexport) void __cdecl name(                          \
       void *, int, wchar_t *, Node **, ExtraParameters *extra) {               \
     Fail(extra);                                                               \

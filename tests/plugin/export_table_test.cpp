@@ -63,7 +63,7 @@ private:
 
 // Runs body number g_body on the call frame, as its export should.
 size_t g_body = 0;
-void VORNELIX_CDECL BodyExport VORNELIX_EXPORT_SIGNATURE {
+void VORNELIX_CDECL BodyExport VORNELIX_EXPORT_PARAMETERS(char16_t) {
   CallFrame frame(string_size, stack_top, extra);
   if (frame.ok()) {
     kExportBodies<CallFrame>[g_body].run(frame);
@@ -106,19 +106,18 @@ TEST(ExportTableTest, EveryBodyPopsAndPushesAsItsRowSays) {
   }
 }
 
-// The searches work in the frame's own units, so that a frame of byte
-// strings searches its bytes; the rest always take UTF-16 text.
-TEST(ExportTableTest, OnlyTheSearchesUseTheFramesOwnStrings) {
+// A body takes its strings in its row's units: the frame's own for a row
+// of kFrameUnits (so that a frame of byte strings searches its bytes),
+// code page 936 bytes for the rest.
+TEST(ExportTableTest, EveryBodyTakesItsStringsInItsRowsUnits) {
   for (size_t i = 0; i < kExportCount; ++i) {
     RecordingFrame frame;
     kExportBodies<RecordingFrame>[i].run(frame);
-    const char *name = kExportTable[i].name;
-    const bool search = std::strcmp(name, "FindCharPos") == 0 ||
-                        std::strcmp(name, "rFindCharPos") == 0 ||
-                        std::strcmp(name, "substr") == 0;
+    const ExportFacts &facts = kExportTable[i];
     const std::string pops = frame.log().substr(0, frame.log().find('>'));
-    const char wrong = search ? 's' : 'n';
-    EXPECT_EQ(pops.find(wrong), std::string::npos) << name << ": " << pops;
+    const char wrong = facts.units == Units::kFrameUnits ? 's' : 'n';
+    EXPECT_EQ(pops.find(wrong), std::string::npos) << facts.name << ": "
+                                                   << pops;
   }
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 // An export shaped like the searches: two texts and a number, then one
 // result "first|second|number" so a test sees exactly what was popped.
-void VORNELIX_CDECL ProbeExport VORNELIX_EXPORT_SIGNATURE {
+void VORNELIX_CDECL ProbeExport VORNELIX_EXPORT_PARAMETERS(char16_t) {
   CallFrame frame(string_size, stack_top, extra);
   if (!frame.ok()) {
     return;
@@ -40,7 +40,7 @@ void VORNELIX_CDECL ProbeExport VORNELIX_EXPORT_SIGNATURE {
 
 // Pushes a result of `units` units after popping nothing.
 template <size_t units>
-void VORNELIX_CDECL LongResultExport VORNELIX_EXPORT_SIGNATURE {
+void VORNELIX_CDECL LongResultExport VORNELIX_EXPORT_PARAMETERS(char16_t) {
   CallFrame frame(string_size, stack_top, extra);
   if (frame.ok()) {
     frame.PushNative(Repeat(u'r', units));
@@ -48,7 +48,7 @@ void VORNELIX_CDECL LongResultExport VORNELIX_EXPORT_SIGNATURE {
 }
 
 // Pushes the lengths of the two texts it pops, "first,second".
-void VORNELIX_CDECL LengthsExport VORNELIX_EXPORT_SIGNATURE {
+void VORNELIX_CDECL LengthsExport VORNELIX_EXPORT_PARAMETERS(char16_t) {
   CallFrame frame(string_size, stack_top, extra);
   if (frame.ok()) {
     std::string lengths = std::to_string(frame.PopNative().size()) + "," +
@@ -61,7 +61,7 @@ void VORNELIX_CDECL LengthsExport VORNELIX_EXPORT_SIGNATURE {
   }
 }
 
-void VORNELIX_CDECL NumberExport VORNELIX_EXPORT_SIGNATURE {
+void VORNELIX_CDECL NumberExport VORNELIX_EXPORT_PARAMETERS(char16_t) {
   CallFrame frame(string_size, stack_top, extra);
   if (frame.ok()) {
     frame.PushNumber(frame.PopNumber());
