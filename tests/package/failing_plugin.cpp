@@ -6,12 +6,12 @@
 #include <cstdint>
 
 #include "../../src/plugin/export_list.h"
-#include "../support/installer_abi.h"
+#include "../../support/loader/installer_abi.h"
 
 namespace {
 
-using vornelix::test::installer::ExtraParameters;
-using vornelix::test::installer::Node;
+using vornelix::installer::ExtraParameters;
+using vornelix::installer::Node;
 
 void Fail(ExtraParameters *extra) {
   if (extra != nullptr && extra->exec_flags != nullptr) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #if !defined(_WIN32)
-#include "platform/host/heap_control.h"
+#include "test_platform/test_heap.h"
 #endif
 #include "callers/exports_by_name.h"
 #include "callers/installer_stack.h"
@@ -92,7 +92,7 @@ class AnsiFrameTest : public test::AnsiCodePageTest {
 protected:
 #if !defined(_WIN32)
   void TearDown() override {
-    platform::host::FailNodeAllocations(0, 0);
+    test::FailNodeAllocations(0, 0);
   }
 #endif
   bool cp936() const {
@@ -167,13 +167,13 @@ TEST_F(AnsiFrameTest, WorkBufferThatCannotBeHadRaisesErrorFlagAndKeepsStack) {
 #if !defined(_WIN32)
   AnsiInstallerStack stack;
   stack.Push(B("a"));
-  platform::host::FailNodeAllocations(0, 1);
+  test::FailNodeAllocations(0, 1);
   stack.Call(&ProbeExport);
   EXPECT_TRUE(stack.error_flag());
   EXPECT_EQ(stack.Pop(), B("a"));
   // The test stack itself: a node it cannot have is refused, an empty
   // stack pops "".
-  platform::host::FailNodeAllocations(0, 1);
+  test::FailNodeAllocations(0, 1);
   EXPECT_FALSE(stack.Push(B("b")));
   EXPECT_EQ(stack.Depth(), 0u);
   EXPECT_EQ(stack.Pop(), B(""));

@@ -26,7 +26,7 @@
 #include "callers/installer_stack.h"
 #include "plugin/ansi_exports.h"
 #include "plugin/exports.h"
-#include "support/test_heap.h"
+#include "test_platform/test_heap.h"
 #include "support/text.h"
 
 namespace vornelix::plugin {

@@ -5,7 +5,7 @@
 #include <string>
 
 #if !defined(_WIN32)
-#include "platform/host/heap_control.h"
+#include "test_platform/test_heap.h"
 #endif
 #include "callers/exports_by_name.h"
 #include "callers/installer_stack.h"
@@ -72,7 +72,7 @@ class FrameTest : public ::testing::Test {
 protected:
 #if !defined(_WIN32)
   void TearDown() override {
-    platform::host::FailNodeAllocations(0, 0);
+    test::FailNodeAllocations(0, 0);
   }
 #endif
 };
@@ -137,7 +137,7 @@ TEST_F(FrameTest, WorkBufferThatCannotBeHadRaisesErrorFlagAndKeepsStack) {
 TEST_F(FrameTest, WorkBufferAllocationFailureRaisesErrorFlag) {
   InstallerStack stack;
   stack.Push(u"a");
-  platform::host::FailNodeAllocations(0, 1);
+  test::FailNodeAllocations(0, 1);
   stack.Call(&ProbeExport);
   EXPECT_TRUE(stack.error_flag());
   EXPECT_EQ(stack.Pop(), W(u"a"));
@@ -147,7 +147,7 @@ TEST_F(FrameTest, WorkBufferAllocationFailureRaisesErrorFlag) {
 // pops "".
 TEST_F(FrameTest, TestStackRefusesANodeItCannotHave) {
   InstallerStack stack;
-  platform::host::FailNodeAllocations(0, 1);
+  test::FailNodeAllocations(0, 1);
   EXPECT_FALSE(stack.Push(u"a"));
   EXPECT_EQ(stack.Depth(), 0u);
   EXPECT_EQ(stack.Pop(), W(u""));
@@ -157,7 +157,7 @@ TEST_F(FrameTest, ResultNodeThatCannotBeAllocatedIsDroppedQuietly) {
   InstallerStack stack;
   stack.Push(u"sentinel");
   // The work buffer is granted, the result's node is not.
-  platform::host::FailNodeAllocations(1, 1);
+  test::FailNodeAllocations(1, 1);
   stack.Call(&LongResultExport<3>);
   EXPECT_FALSE(stack.error_flag());
   EXPECT_EQ(stack.Depth(), 1u);

@@ -36,7 +36,8 @@
 
 #include "host.h"
 #include "plugin/export_table.h"
-#include "support/installer_abi.h"
+#include "loader/installer_abi.h"
+#include "loader/loader_stack.h"
 
 namespace {
 
@@ -47,11 +48,11 @@ using vornelix::test::host::IsMapped;
 using vornelix::test::host::Measure;
 using vornelix::test::host::Memory;
 using vornelix::test::host::Modules;
-using vornelix::test::host::Stack;
-using vornelix::test::installer::ExecutionFlags;
-using vornelix::test::installer::ExportOf;
-using vornelix::test::installer::ExtraParameters;
-using vornelix::test::installer::MessageHandler;
+using vornelix::installer::Stack;
+using vornelix::installer::ExecutionFlags;
+using vornelix::installer::ExportOf;
+using vornelix::installer::ExtraParameters;
+using vornelix::installer::MessageHandler;
 
 constexpr int kStringSize = 1024;
 constexpr int32_t kApiWithRegistration = 0x00010000;

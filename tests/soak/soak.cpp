@@ -36,7 +36,8 @@
 
 #include "host.h"
 #include "plugin/export_table.h"
-#include "support/installer_abi.h"
+#include "loader/installer_abi.h"
+#include "loader/loader_stack.h"
 
 namespace {
 
@@ -44,11 +45,11 @@ using vornelix::plugin::kExportCount;
 using vornelix::plugin::kExportTable;
 using vornelix::test::host::Measure;
 using vornelix::test::host::Memory;
-using vornelix::test::host::Stack;
-using vornelix::test::installer::ExecutionFlags;
-using vornelix::test::installer::ExportOf;
-using vornelix::test::installer::ExtraParameters;
-using vornelix::test::installer::NodeOf;
+using vornelix::installer::Stack;
+using vornelix::installer::ExecutionFlags;
+using vornelix::installer::ExportOf;
+using vornelix::installer::ExtraParameters;
+using vornelix::installer::NodeOf;
 
 FARPROC g_exports[kExportCount];
 
