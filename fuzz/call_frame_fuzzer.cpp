@@ -61,7 +61,6 @@
 #include "common/basic_string.h"
 #include "encoding/codepage.h"
 #include "fuzz_input.h"
-#include "test_platform/test_heap.h"
 #include "platform/platform.h"
 #include "plugin/ansi_frame.h"
 #include "plugin/export_bodies.h"
@@ -69,6 +68,7 @@
 #include "plugin/export_work.h"
 #include "plugin/exports.h"
 #include "plugin/frame.h"
+#include "test_platform/test_heap.h"
 
 namespace {
 

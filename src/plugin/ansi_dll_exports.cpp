@@ -4,7 +4,7 @@
 
 #define VORNELIX_DEFINE_ANSI_EXPORT(name, ...)                                 \
   extern "C" __declspec(dllexport) void VORNELIX_CDECL name                    \
-      VORNELIX_EXPORT_PARAMETERS(char);                                        \
+  VORNELIX_EXPORT_PARAMETERS(char);                                            \
   extern "C" void VORNELIX_CDECL name VORNELIX_EXPORT_PARAMETERS(char) {       \
     using vornelix::plugin::AnsiFrame;                                         \
     namespace plugin = vornelix::plugin;                                       \

@@ -33,7 +33,7 @@ void VORNELIX_CDECL AnsiExport VORNELIX_EXPORT_PARAMETERS(char) {
 #define VORNELIX_DECLARE_ANSI_EXPORT(name, ...)                                \
   extern template void VORNELIX_CDECL                                          \
       AnsiExport<&Body<AnsiFrame, work_of::name>>                              \
-          VORNELIX_EXPORT_PARAMETERS(char);
+      VORNELIX_EXPORT_PARAMETERS(char);
 VORNELIX_EXPORT_LIST(VORNELIX_DECLARE_ANSI_EXPORT)
 #undef VORNELIX_DECLARE_ANSI_EXPORT
 

@@ -7,7 +7,8 @@
       char16_t) {                                                              \
     using vornelix::plugin::CallFrame;                                         \
     namespace plugin = vornelix::plugin;                                       \
-    plugin::RunExport<CallFrame, &plugin::Body<CallFrame, plugin::work_of::name>>( \
+    plugin::RunExport<CallFrame,                                               \
+                      &plugin::Body<CallFrame, plugin::work_of::name>>(        \
         string_size, stack_top, extra);                                        \
   }
 VORNELIX_EXPORT_LIST(VORNELIX_DEFINE_EXPORT)

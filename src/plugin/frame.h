@@ -57,7 +57,7 @@ struct ExtraParameters {
 // strings (char16_t, or char in an ANSI installer): parent window, string
 // size, variables, stack-top cell, extra parameters.
 #define VORNELIX_EXPORT_PARAMETERS(Unit)                                       \
-  (void * /*parent*/, int32_t string_size, Unit * /*variables*/,              \
+  (void * /*parent*/, int32_t string_size, Unit * /*variables*/,               \
    vornelix::plugin::BasicStackNode<Unit> **stack_top,                         \
    vornelix::plugin::ExtraParameters *extra)
 

@@ -1,8 +1,8 @@
 // The installer's side of the plug-in interface, for the programs that load
 // or stand in for the real DLL (the soak and reload tests, the loader
-// benchmark, the package test's failing plug-ins). As the installer lays it out: a stack of
-// nodes (a link, then string-size units of text), the error flag third in
-// the execution flags, which the extra parameters point to.
+// benchmark, the package test's failing plug-ins). As the installer lays it
+// out: a stack of nodes (a link, then string-size units of text), the error
+// flag third in the execution flags, which the extra parameters point to.
 //
 // Written apart from the plug-in's own frame on purpose: a test that used
 // the frame's definitions would prove the frame against itself.

@@ -116,8 +116,8 @@ TEST(ExportTableTest, EveryBodyTakesItsStringsInItsRowsUnits) {
     const ExportFacts &facts = kExportTable[i];
     const std::string pops = frame.log().substr(0, frame.log().find('>'));
     const char wrong = facts.units == Units::kFrameUnits ? 's' : 'n';
-    EXPECT_EQ(pops.find(wrong), std::string::npos) << facts.name << ": "
-                                                   << pops;
+    EXPECT_EQ(pops.find(wrong), std::string::npos)
+        << facts.name << ": " << pops;
   }
 }
 

@@ -26,8 +26,8 @@
 #include "callers/installer_stack.h"
 #include "plugin/ansi_exports.h"
 #include "plugin/exports.h"
-#include "test_platform/test_heap.h"
 #include "support/text.h"
+#include "test_platform/test_heap.h"
 
 namespace vornelix::plugin {
 namespace {

@@ -35,21 +35,21 @@
 #include <vector>
 
 #include "host.h"
-#include "plugin/export_table.h"
 #include "loader/installer_abi.h"
 #include "loader/loader_stack.h"
+#include "plugin/export_table.h"
 
 namespace {
 
-using vornelix::plugin::kExportCount;
-using vornelix::plugin::kExportTable;
-using vornelix::test::host::Measure;
-using vornelix::test::host::Memory;
-using vornelix::installer::Stack;
 using vornelix::installer::ExecutionFlags;
 using vornelix::installer::ExportOf;
 using vornelix::installer::ExtraParameters;
 using vornelix::installer::NodeOf;
+using vornelix::installer::Stack;
+using vornelix::plugin::kExportCount;
+using vornelix::plugin::kExportTable;
+using vornelix::test::host::Measure;
+using vornelix::test::host::Memory;
 
 FARPROC g_exports[kExportCount];
 

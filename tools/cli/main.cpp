@@ -171,7 +171,8 @@ const char kHelpHelp[] =
 struct ExportCommand {
   const char *export_name;
   int (*run)(const CommandLine &);
-  const char *summary; // its overview line after "  COMMAND [INPUT]", %s the export
+  const char
+      *summary; // its overview line after "  COMMAND [INPUT]", %s the export
   const char *help;
   bool takes_text; // --trim-newline applies
 };
@@ -228,10 +229,9 @@ std::vector<Command> Commands() {
   for (const ExportCommand &command : kExportCommands) {
     const vornelix::plugin::ExportFacts &facts =
         *vornelix::plugin::FindExportFacts(command.export_name);
-    commands.push_back(
-        {facts.command, command.run, command.help,
-         facts.Count(vornelix::plugin::ValueKind::kKey) > 0,
-         command.takes_text});
+    commands.push_back({facts.command, command.run, command.help,
+                        facts.Count(vornelix::plugin::ValueKind::kKey) > 0,
+                        command.takes_text});
   }
   return commands;
 }
