@@ -76,6 +76,7 @@ inline constexpr ExportFacts kExportTable[] = {
 
 constexpr size_t kExportCount = sizeof kExportTable / sizeof kExportTable[0];
 
+// Whether two NUL-terminated texts are the same, as a constant expression.
 constexpr bool SameText(const char *a, const char *b) {
   size_t i = 0;
   while (a[i] != '\0' && a[i] == b[i]) {
@@ -89,16 +90,6 @@ constexpr bool SameText(const char *a, const char *b) {
 constexpr const ExportFacts *FindExportFacts(const char *name) {
   for (const ExportFacts &facts : kExportTable) {
     if (SameText(facts.name, name)) {
-      return &facts;
-    }
-  }
-  return nullptr;
-}
-
-// The facts of the export whose tool command that is, or null.
-constexpr const ExportFacts *FindCommandFacts(const char *command) {
-  for (const ExportFacts &facts : kExportTable) {
-    if (facts.command[0] != '\0' && SameText(facts.command, command)) {
       return &facts;
     }
   }
