@@ -40,11 +40,11 @@ constexpr size_t kMaxPops = 3;
 
 struct ExportFacts {
   const char *name;
-  Units units;
+  const char *command; // the command-line tool's command, "" for none
   size_t pop_count;
   Parameter pops[kMaxPops]; // pops[0] is the top of the stack
+  Units units;
   ValueKind pushes;
-  const char *command; // the command-line tool's command, "" for none
 
   constexpr size_t Count(ValueKind kind) const {
     size_t count = 0;
@@ -61,7 +61,7 @@ constexpr ExportFacts MakeFacts(const char *name, Units units,
                                 const Parameter (&pops)[N], ValueKind pushes,
                                 const char *command) {
   static_assert(N <= kMaxPops, "an export pops more than kMaxPops values");
-  ExportFacts facts{name, units, N, {}, pushes, command};
+  ExportFacts facts{name, command, N, {}, units, pushes};
   for (size_t i = 0; i < N; ++i) {
     facts.pops[i] = pops[i];
   }
