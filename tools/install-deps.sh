@@ -8,8 +8,10 @@ set -eu
 
 # Compilers and tools the build itself runs: CMake and Ninja, the host
 # compiler for the command-line tool, the two mingw-w64 cross compilers with
-# their binutils (windres for the version resource), zip for the package.
-build_packages="cmake ninja-build g++ make zip
+# their binutils (windres for the version resource), zip for the package,
+# git for the commit every binary names (without it they say "commit
+# unknown", and a clone's build would not give a release's bytes).
+build_packages="cmake ninja-build g++ make zip git
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64"
 
 # What only the tests, benchmarks and fuzzing use: wine runs the Windows

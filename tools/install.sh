@@ -20,10 +20,25 @@ prefix="${PREFIX:-/usr/local}"
 destdir="${DESTDIR:-}"
 tool="${VORNELIX_CLI:-$root/build/dist/host/tools/cli/vornelix}"
 
+# The manifest has one path a line, and make uninstall takes no path with
+# "." or ".." parts: such a PREFIX would install what nothing removes.
+newline='
+'
+case "$prefix$destdir" in
+  *"$newline"*) echo "install: PREFIX and DESTDIR must not hold a newline" >&2; exit 1 ;;
+esac
 case "$prefix" in
   /*) ;;
   *) echo "install: PREFIX must be an absolute path, not $prefix" >&2; exit 1 ;;
 esac
+case "$prefix/" in
+  */./* | */../* | *//*/*)
+    echo "install: PREFIX must have no . or .. or empty parts, not $prefix" >&2
+    exit 1
+    ;;
+esac
+# /usr/ is /usr; / stays itself as the empty prefix of every path.
+prefix="$(printf '%s' "$prefix" | sed 's|/*$||')"
 for needed in "$dist/Include/Vornelix.nsh" "$tool"; do
   if [ ! -f "$needed" ]; then
     echo "install: $needed is missing; run make first" >&2
@@ -36,20 +51,23 @@ doc="$prefix/share/doc/vornelix"
 bin="$prefix/bin"
 manifest="$doc/install-manifest.txt"
 
-# The manifest names every file installed ("f PATH") and every folder that
-# did not exist before ("d PATH"), without DESTDIR, so that make uninstall
-# removes exactly those and leaves folders that were there already. The
-# folders an earlier install created stay in it.
+# The manifest names every file installed ("f PATH") and every folder under
+# PREFIX (or PREFIX itself) that did not exist before ("d PATH"), without
+# DESTDIR, so that make uninstall removes exactly those and leaves folders
+# that were there already. The folders an earlier install created stay in it.
 records="$(mktemp)" sorted="$(mktemp)"
 trap 'rm -f "$records" "$sorted"' EXIT
 if [ -f "$destdir$manifest" ]; then
-  grep '^d /' "$destdir$manifest" >>"$records" || true
+  awk -v own="${prefix:-/}" -v under="$prefix/" \
+    '$0 == "d " own || index($0, "d " under) == 1' "$destdir$manifest" >>"$records"
 fi
 folder_for() { # FOLDER (without DESTDIR): created with its missing parents, and noted
   missing="" path="$1"
   while [ ! -d "$destdir$path" ]; do
-    missing="$path
-$missing"
+    case "$path" in
+      "$prefix"/* | "${prefix:-/}") missing="$path
+$missing" ;;
+    esac
     [ "$path" = / ] && break
     path="$(dirname "$path")"
   done

@@ -20,7 +20,8 @@
 # project() in the top-level CMakeLists.txt. The same tree gives the same
 # bytes: the zip's entries are sorted, carry no extra fields (owners, Unix
 # times), fixed modes and one time, SOURCE_DATE_EPOCH when it is set, else
-# the last commit's (for a tree without git history, the newest file's).
+# the last commit's (for a tree without git history, the newest file's),
+# which must lie in the years a zip can hold, 1980 to 2107.
 # VORNELIX_MINGW32_BUILD and VORNELIX_MINGW64_BUILD name other build
 # folders.
 set -eu
@@ -81,6 +82,16 @@ if [ -z "$epoch" ]; then
   echo "make-dist: no SOURCE_DATE_EPOCH and no git history of the tree;" \
     "the zip is dated at its newest file" >&2
 fi
+# A zip holds local times from 1980 to 2107 to the even second: a time
+# outside is refused, before dist/ is touched, rather than stored as
+# another; an odd second is taken up, as zip would.
+seconds="${epoch#"${epoch%%[!0]*}"}"
+if [ "${#seconds}" -gt 10 ] || [ "${seconds:-0}" -lt 315532800 ] || [ "$seconds" -gt 4354819198 ]; then
+  echo "make-dist: the time $epoch (seconds since 1970) is outside what a zip can hold," \
+    "1980-01-01 00:00:00 to 2107-12-31 23:59:58 UTC (315532800 to 4354819198)" >&2
+  exit 1
+fi
+epoch=$((seconds + seconds % 2))
 
 rm -rf "$dist"
 mkdir -p "$dist/Include" "$dist/Examples/Vornelix" "$dist/Docs/Vornelix"
@@ -97,9 +108,7 @@ cp "$root/docs/user/"*.md "$dist/Docs/Vornelix/"
 mkdir -p "$dist/Bin" && cp "$tool" "$dist/Bin/"
 cp "$root/LICENSE" "$root/CHANGELOG.md" "$dist/"
 
-# A zip's times are local times without a zone: these are UTC, to the even
-# second (zip rounds an odd second up, and dates a time before 1980 at its
-# start).
+# A zip's times are local times without a zone: these are UTC.
 export TZ=UTC0
 # zip takes options from these too.
 unset ZIPOPT ZIP

@@ -155,11 +155,13 @@ expect "missing key file" 1 "-" "cannot read nokey.txt: No such file or director
 printf 'ok\nab\xf0\x9f\x98\x80c' >emoji.txt
 printf 'ab\xe4\xb8' >cut.txt
 printf 'a\0b' >with-nul.txt # not nul.txt: Windows takes that name for its null device
-expect "text without a code page 936 form" 1 "-" "U+1F600" -- \
+expect "text without a code page 936 form" 1 "-" "a character at line 2, column 3 (byte 5)" -- \
   "$tool" encrypt --key-file key.txt emoji.txt
 expect "such a text: what the plug-in does" 1 "-" "the plug-in refuses it with an empty result" -- \
   "$tool" encrypt --key-file key.txt emoji.txt
-expect "where that character stands" 1 "-" "line 2, column 3" -- "$tool" url-encode emoji.txt
+# The other commands' texts are no secret: the character is shown.
+expect "which character, and where" 1 "-" 'U+1F600 "'$'\xf0\x9f\x98\x80''" at line 2, column 3' -- \
+  "$tool" url-encode emoji.txt
 expect "text that is not UTF-8" 1 "-" "is not UTF-8 at line 1, column 3 (byte 2)" -- \
   "$tool" url-encode cut.txt
 expect "text with a NUL" 1 "-" "holds a NUL character at line 1, column 2" -- \
@@ -211,6 +213,42 @@ expect "key hidden: VORNELIX_KEY" 0 "*" "the key has a character at line 1, colu
   env VORNELIX_KEY=$'Hunter2\xc2\xb2' "$tool" encrypt plain.txt
 lacks "key hidden: VORNELIX_KEY" Hunter2 $'\xc2\xb2' U+00B2
 
+# --- No text of encrypt or decrypt in any message --------------------------
+# Their texts are secrets too (the macro's build log shows the messages):
+# a fault is named by line, column and byte. So are values given where an
+# option, a command or an export belongs, and a key file that is no key.
+printf 'Hunter2\xf0\x9f\x98\x80' >t-noform.txt
+printf 'Hunter2\xc2\xb2' >t-bestfit.txt
+printf 'Hunter2\xe4' >t-notutf8.txt
+printf 'Hunter2\xe4\xb8\xad\n' >t-plain-as-cipher.txt # a plaintext given by mistake
+printf 'Hunter2\xf0\x9f\x98\x80' >t-cipher-notutf8.txt
+head -c 5000 /dev/zero | tr '\0' H >k-long.txt
+text_rows=(
+  "encrypt: a character without a GBK form|1|the text has a character without a code page 936 form: a character at line 1, column 8 (byte 7)|encrypt --key-file key.txt t-noform.txt"
+  "encrypt: a best-fit character|0|warning: the text has a character at line 1, column 8 (byte 7)|encrypt --key-file key.txt t-bestfit.txt"
+  "encrypt: a text that is not UTF-8|1|is not UTF-8 at line 1, column 8 (byte 7)|encrypt --key-file key.txt t-notutf8.txt"
+  "decrypt: a plaintext given as the cipher text|1|the cipher text holds a character at line 1, column 8 (byte 7)|decrypt --key-file key.txt t-plain-as-cipher.txt"
+  "an option where the command belongs|2|unknown option -H where a command belongs|-Hunter2"
+  "a key option where the command belongs|2|keys are never taken on the command line|-kHunter2"
+  "--key= where the command belongs|2|keys are never taken on the command line|--key=Hunter2"
+  "a bad --string-size|2|--string-size takes a whole number from 1 to 1048576; the value given is not one|url-encode --string-size Hunter2"
+  "a bad --string-size of call|2|the value given is not one|call --string-size=Hunter2 substr"
+  "an unknown export|2|there is no export of the name given|call Hunter2"
+  "a key file longer than any key|1|the key file (k-long.txt) is longer than any key: more than 4096 bytes|encrypt --key-file k-long.txt plain.txt"
+)
+for row in "${text_rows[@]}"; do
+  IFS='|' read -r name status message arguments <<<"$row"
+  # shellcheck disable=SC2086 # the arguments are meant to split
+  expect "text hidden: $name" "$status" "*" "$message" -- "$tool" $arguments
+  lacks "text hidden: $name" Hunter2 HHHH $'\xf0\x9f\x98\x80' U+1F600 $'\xc2\xb2' U+00B2 \
+    0xE4 $'\xe4\xb8\xad' U+4E2D
+done
+if [ "$on_wine" = 0 ]; then
+  # Read no further than a key can be: /dev/zero under a 200 MB limit.
+  expect "a key file that never ends" 1 "-" "the key file (/dev/zero) is longer than any key" -- \
+    bash -c "ulimit -v 200000 && exec '$tool' encrypt --key-file /dev/zero plain.txt"
+fi
+
 # --- A key file that is the text's own input is refused ------------------------
 # The key would take the text (read as "" and encrypted so) or be the text.
 in=plain.txt
@@ -260,8 +298,10 @@ expect "decrypt: only blank lines" 1 "-" "the cipher text is empty: only blank l
   "$tool" decrypt --key-file key.txt blank.txt
 expect "decrypt: wrong key" 1 "-" "does not end in PKCS#7 padding" -- \
   "$tool" decrypt --key-file wrong.txt c.txt
-expect "decrypt: bytes that are not code page 936" 1 "-" "bytes 81 20 are not a code page 936 character" -- \
+expect "decrypt: bytes that are not code page 936" 1 "-" \
+  "at byte 0, a lead byte is followed by a byte that cannot follow one" -- \
   "$tool" decrypt --key-file key.txt badgbk.txt
+lacks "decrypt: bytes that are not code page 936" "81 20" "81" "20 cannot"
 expect "decrypt: a NUL in the text" 1 "-" "a NUL byte ends the text there" -- \
   "$tool" decrypt --key-file key.txt badnul.txt
 # The plug-in itself answers those without a word, and `call` is the plug-in.
@@ -295,7 +335,8 @@ for command in url-encode gbk-to-utf8; do
     "vornelix $command: warning: the text has U+00B2" -- "$tool" "$command" t.txt
 done
 expect "encrypt: a best-fit substitute warns" 0 "*" \
-  "vornelix encrypt: warning: the text has U+00B2" -- "$tool" encrypt --key-file key.txt t.txt
+  "vornelix encrypt: warning: the text has a character at line 1, column 2 (byte 1)" -- \
+  "$tool" encrypt --key-file key.txt t.txt
 printf '\xe4\xb8\xad' >t.txt # a carrier whose GBK bytes (D6 D0) are not UTF-8
 expect "utf8-to-gbk of bytes that are not UTF-8 warns" 0 "??" "are not UTF-8 from byte 0" -- \
   "$tool" utf8-to-gbk t.txt
@@ -392,6 +433,41 @@ if [ "$on_wine" = 0 ]; then
 else
   skip "-o through a link to nothing" "wine shows a Unix link to nothing as no file at all"
 fi
+# A name that reaches a file the process holds open for writing is written
+# through that descriptor, never replaced: a log that standard output
+# appends to keeps what came before and after. Linux also has names for
+# the descriptors themselves.
+printf 'a b' >v.txt
+descriptor_rows=("log.txt|1")
+if [ "$on_wine" = 0 ]; then
+  descriptor_rows+=("/dev/stdout|1" "/dev/fd/1|1" "/proc/self/fd/1|1" "/dev/stderr|2" "/dev/fd/7|7")
+fi
+for row in "${descriptor_rows[@]}"; do
+  IFS='|' read -r name fd <<<"$row"
+  printf 'before\n' >log.txt
+  ln -sf log.txt log-link.txt
+  # shellcheck disable=SC2016 # expanded by the child
+  tool="$tool" name="$name" fd="$fd" bash -c \
+    'eval "{ echo more; \"\$tool\" url-encode -o \"\$name\" v.txt; echo after; } 2>err.txt >>log.txt $fd>>log.txt"'
+  status=$?
+  if [ "$status" != 0 ] || [ "$(cat log.txt)" != $'before\nmore\na+b\nafter' ] || [ -L log.txt ] ||
+    [ "$(readlink log-link.txt)" != log.txt ]; then
+    fail "-o $name, descriptor $fd appending to log.txt" "status $status, log [$(cat log.txt)], $(cat err.txt)"
+  else
+    passed=$((passed + 1))
+  fi
+done
+if [ "$on_wine" = 0 ]; then
+  # Not open for writing: refused, and the file behind it is not replaced.
+  printf 'a b' >in.txt
+  in=in.txt
+  expect "-o /dev/stdin, a file open for reading" 1 "-" \
+    "cannot write /dev/stdin: it is this process's descriptor 0, which is open for reading only" -- \
+    "$tool" url-encode -o /dev/stdin
+  [ "$(cat in.txt)" = "a b" ] || fail "-o /dev/stdin" "in.txt holds [$(cat in.txt)]"
+  expect "-o a descriptor not open" 1 "-" "descriptor 9, which is not open" -- \
+    "$tool" url-encode -o /dev/fd/9 v.txt
+fi
 # A FIFO gets the result and stays a FIFO.
 mkfifo fifo
 cat fifo >from-fifo.txt &
@@ -487,14 +563,54 @@ sys.exit(128 - status if status < 0 else status)' \
   else
     skip "killed while writing" "no C compiler for the interposer"
   fi
-  # Permission denied, for a user other than root in a folder of root's.
+  # Permission denied, for a user other than root in a folder of root's:
+  # the folder's fault, not the file's, even where the file is writable.
   mkdir locked && chmod 755 locked && cp plain.txt locked/ && chmod o+x "$work"
+  printf 'old\n' >locked/open.txt && chmod 666 locked/open.txt
   if setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null; then
-    expect "a folder the user cannot write" 1 "-" "cannot write locked/out.txt: Permission denied" -- \
-      setpriv --reuid=65534 --regid=65534 --clear-groups "$tool" url-encode -o locked/out.txt locked/plain.txt
+    for name in out.txt open.txt; do
+      expect "a folder the user cannot write: $name" 1 "-" "cannot create a file in locked: Permission denied" -- \
+        setpriv --reuid=65534 --regid=65534 --clear-groups "$tool" url-encode -o locked/$name locked/plain.txt
+    done
+    [ "$(cat locked/open.txt)" = old ] || fail "a folder the user cannot write" "open.txt changed"
   else
     skip "a folder the user cannot write" "changing user needs root"
   fi
+fi
+
+# Root's own cases: a symbolic link that another user planted in a sticky
+# world-writable folder is not followed (as the kernel's protected_symlinks
+# rule would have it, whatever its setting), unless it is the caller's or
+# the folder owner's; and a replaced file keeps no setuid or setgid bit.
+if [ "$on_wine" = 1 ]; then
+  skip "-o through another user's link in a sticky folder" "Linux's rule; Windows has no sticky folders"
+elif [ "$(id -u)" != 0 ]; then
+  skip "-o through another user's link in a sticky folder" "needs root, to plant another user's link"
+  skip "-o over a setuid file" "needs root, for a file with setgid in a group of root's"
+else
+  mkdir -m 1777 sticky
+  printf 'root only\n' >victim.txt && chmod 600 victim.txt && cp victim.txt victim.copy
+  for owner in 65534 0; do
+    ln -sfn "$work/victim.txt" sticky/link
+    chown -h "$owner" sticky/link
+    if [ "$owner" = 0 ]; then
+      expect "-o through the caller's own link in a sticky folder" 0 "-" "" -- \
+        "$tool" url-encode -o sticky/link plain.txt
+      [ "$(cat victim.txt)" = secret ] || fail "-o through the caller's own link" "holds [$(cat victim.txt)]"
+    else
+      expect "-o through another user's link in a sticky folder" 1 "-" \
+        "cannot write sticky/link: it leads through the symbolic link $work/sticky/link, owned by neither you nor the owner of its folder" -- \
+        "$tool" url-encode -o sticky/link plain.txt
+      same "-o through another user's link in a sticky folder" victim.txt victim.copy
+    fi
+  done
+  # And where the link is a folder on the way, not the file.
+  ln -sfn "$work" sticky/dir && chown -h 65534 sticky/dir
+  expect "-o through another user's folder link in a sticky folder" 1 "-" "it leads through the symbolic link" -- \
+    "$tool" url-encode -o sticky/dir/victim.txt plain.txt
+  printf 'x\n' >setid.txt && chmod 6755 setid.txt
+  expect "-o over a setuid file" 0 "-" "" -- "$tool" url-encode -o setid.txt plain.txt
+  [ "$(stat -c %a setid.txt)" = 755 ] || fail "-o over a setuid file" "mode $(stat -c %a setid.txt), not 755"
 fi
 
 # --- Files as Windows editors save them ---------------------------------------------
@@ -534,7 +650,8 @@ usage_errors=(
   "string size not a number|--string-size takes a whole number|call --string-size 1k substr"
   "no key|no key: give --key-file FILE or set the environment variable VORNELIX_KEY|encrypt"
   "call without an export|no export named|call"
-  "call of an unknown export|there is no export findcharpos|call findcharpos"
+  "call of an unknown export|there is no export of the name given; the exports are GbkToUtf8|call frob"
+  "call of an export in the wrong case|the names are case-sensitive: FindCharPos?|call findcharpos"
   "call of AES with a key argument|never from the command line|call AES_ECB_128_Encrypt text key"
   "call with a key for another export|UrlEncode takes no key|call --key-file x UrlEncode a"
   "key and text both on standard input|cannot both come from standard input|encrypt --key-file -"
@@ -542,6 +659,17 @@ usage_errors=(
   "-o without a value|-o needs a value|url-encode -o"
   "--trim-newline for decrypt|unknown option --trim-newline|decrypt --trim-newline"
 )
+# An empty name (an unset variable in -o "$OUT") is no file and no
+# standard output.
+expect "usage: -o with an empty name" 2 "-" "-o names no file (the name is empty)" -- \
+  "$tool" url-encode -o "" plain.txt
+expect "usage: --output= with an empty name" 2 "-" "-o names no file" -- \
+  "$tool" url-encode --output= plain.txt
+# The string size is bounded: a call of a gigabyte-unit string size is
+# refused at once instead of taking that much memory.
+expect "usage: a string size above the bound" 2 "-" "from 1 to 1048576" -- \
+  "$tool" call --string-size 1073741823 substr hello 1 2
+expect "the bound itself" 0 "el" "" -- "$tool" call --string-size 1048576 substr hello 1 2
 for row in "${usage_errors[@]}"; do
   IFS='|' read -r name message arguments <<<"$row"
   # shellcheck disable=SC2086 # the arguments are meant to split
@@ -569,10 +697,15 @@ for command in call encrypt decrypt gbk-to-utf8 utf8-to-gbk url-encode; do
   done
 done
 expect "--help" 0 "*" "" -- "$tool" --help
-version=$(sed -n 's/^project(Vornelix VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-expect "--version" 0 "vornelix $version" "" -- "$tool" --version
+. "$root/tests/support/build_commit.sh"
+expect "--version: the version and this tree's commit" 0 "vornelix $(build_text "$root")" "" -- \
+  "$tool" --version
 expect "a write that fails" 1 "-" "cannot write the result" -- \
   bash -c "'$tool' call substr hello >/dev/full"
+for arguments in --help --version "url-encode --help"; do
+  expect "$arguments to a full device" 1 "-" "cannot write to standard output: No space left on device" -- \
+    bash -c "'$tool' $arguments >/dev/full"
+done
 
 # --- 100 MiB in one call, still byte for byte OpenSSL's --------------------------------
 python3 -c '

@@ -95,7 +95,7 @@ head -c 752 /dev/zero | tr '\0' x >752.txt
 failures=(
   "a missing value file|cannot read $work/missing.txt|missing.txt|key.txt|$tool|exit status 1;"
   "a key of 17 bytes|the key is 17 bytes in code page 936|value.txt|long-key.txt|$tool|exit status 1;"
-  "a text without a GBK form|U+1F600|emoji.txt|key.txt|$tool|exit status 1;"
+  "a text without a GBK form|a character at line 1, column 2 (byte 1)|emoji.txt|key.txt|$tool|exit status 1;"
   "a cipher text the strings cannot hold|keeps only the first 1023|752.txt|key.txt|$tool|exit status 1;"
   "no tool|could not encrypt $work/value.txt|value.txt|key.txt|$work/no-such-tool|exit status 127"
 )

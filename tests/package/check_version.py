@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Checks a plug-in DLL's version resource from the PE file itself.
 
-    check_version.py DLL VERSION [i386|amd64]
+    check_version.py DLL VERSION PRODUCT-VERSION [i386|amd64]
 
 Walks the resource directory to RT_VERSION, reads VS_FIXEDFILEINFO and the
 StringFileInfo strings, and requires: the fixed file and product versions
-equal VERSION (as a.b.c.0), FileVersion and ProductVersion strings equal
-VERSION, ProductName "Vornelix", and a non-empty FileDescription; and,
-when given, the machine type of the PE header. Prints
-what it found; exits non-zero on the first thing missing or wrong.
+equal VERSION (as a.b.c.0), the FileVersion string VERSION, the
+ProductVersion string PRODUCT-VERSION (the version and the commit, "1.2.0
+(commit HASH)"), ProductName "Vornelix", and a non-empty FileDescription;
+and, when given, the machine type of the PE header. Prints what it found;
+exits non-zero when anything is missing or wrong.
 """
 import struct
 import sys
@@ -90,8 +91,8 @@ def parse_block(data, at):
 
 
 def main():
-    path, version = sys.argv[1], sys.argv[2]
-    machine = sys.argv[3] if len(sys.argv) > 3 else None
+    path, version, product_version = sys.argv[1], sys.argv[2], sys.argv[3]
+    machine = sys.argv[4] if len(sys.argv) > 4 else None
     name = path
     try:
         with open(path, "rb") as f:
@@ -119,7 +120,7 @@ def main():
             problems.append("fixed file version %s, expected %s" % (dotted(fv_ms, fv_ls), expected_fixed))
         if dotted(pv_ms, pv_ls) != expected_fixed:
             problems.append("fixed product version %s, expected %s" % (dotted(pv_ms, pv_ls), expected_fixed))
-        for field, wanted in (("FileVersion", version), ("ProductVersion", version),
+        for field, wanted in (("FileVersion", version), ("ProductVersion", product_version),
                               ("ProductName", "Vornelix")):
             if strings.get(field) != wanted:
                 problems.append("%s is %r, expected %r" % (field, strings.get(field), wanted))
@@ -135,8 +136,8 @@ def main():
         for problem in problems:
             print("FAIL %s: %s" % (name, problem))
         return 1
-    print("ok   %s: version %s, %s, \"%s\"" % (name, strings["FileVersion"], strings["ProductName"],
-                                           strings["FileDescription"]))
+    print("ok   %s: version %s, %s %s, \"%s\"" % (name, strings["FileVersion"], strings["ProductName"],
+                                              strings["ProductVersion"], strings["FileDescription"]))
     return 0
 
 

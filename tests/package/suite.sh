@@ -2,7 +2,8 @@
 # suite: distributable package
 # The zip as a user gets it, unpacked over a copy of the NSIS installation
 # and nothing else: exactly the expected files; the three DLLs of the right
-# machine type with a version resource of the project's version. The
+# machine type with a version resource of the project's version that names
+# the commit of this tree (and the installed tool says the same). The
 # example, unpacked with the zip over the NSIS folder and into a folder of
 # its own (built from the zip's root, with and without -NOCD, and from its
 # own folder), builds as it is for x86-unicode, amd64-unicode and x86-ansi
@@ -14,7 +15,9 @@
 # tree with PREFIX=/usr: exactly the expected files, in the data folder
 # Debian's makensis reads, so that a script without !addplugindir or
 # !addincludedir builds against it and its installers work; make uninstall
-# then leaves what was there before.
+# then leaves what was there before, and refuses, removing nothing, a link
+# planted under PREFIX or a manifest line that reaches outside it
+# (install_refusals.sh).
 #
 # Builds both DLLs through the mingw32 and mingw64 presets and runs
 # tools/make-dist.sh first (VORNELIX_MINGW32_BUILD / VORNELIX_MINGW64_BUILD
@@ -81,12 +84,15 @@ cp -r "$work/plain-nsis/." "$work/nsis/"
 python3 -m zipfile -e "$zip" "$work/nsis"
 export NSISDIR="$work/nsis"
 
-check "x86 DLL: i386, version resource" \
-  python3 "$here/check_version.py" "$NSISDIR/Plugins/x86-unicode/Vornelix.dll" "$version" i386
-check "amd64 DLL: amd64, version resource" \
-  python3 "$here/check_version.py" "$NSISDIR/Plugins/amd64-unicode/Vornelix.dll" "$version" amd64
-check "x86 ANSI DLL: i386, version resource" \
-  python3 "$here/check_version.py" "$NSISDIR/Plugins/x86-ansi/Vornelix.dll" "$version" i386
+# Each binary names the commit of this tree (tests/support/build_commit.sh).
+. "$root/tests/support/build_commit.sh"
+build="$(build_text "$root")"
+check "x86 DLL: i386, version resource naming $build" \
+  python3 "$here/check_version.py" "$NSISDIR/Plugins/x86-unicode/Vornelix.dll" "$version" "$build" i386
+check "amd64 DLL: amd64, version resource naming $build" \
+  python3 "$here/check_version.py" "$NSISDIR/Plugins/amd64-unicode/Vornelix.dll" "$version" "$build" amd64
+check "x86 ANSI DLL: i386, version resource naming $build" \
+  python3 "$here/check_version.py" "$NSISDIR/Plugins/x86-ansi/Vornelix.dll" "$version" "$build" i386
 
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # Runs an installer or uninstaller silently under wine, with ANSI code page
@@ -257,8 +263,8 @@ same_installed() { [ "$installed" = "$expected_installed" ] || { echo "  install
 check "make install puts exactly the expected files under PREFIX" same_installed
 check "PREFIX=/usr installs into makensis's own data folder ($system_nsis)" \
   test "$system_nsis" = /usr/share/nsis
-tool_version() { [ "$("$stage/usr/bin/vornelix" --version 2>&1)" = "vornelix $version" ]; }
-check "the installed tool is this version's" tool_version
+tool_version() { [ "$("$stage/usr/bin/vornelix" --version 2>&1)" = "vornelix $build" ]; }
+check "the installed tool is this version's and names this commit" tool_version
 check "the installed tool runs the plug-in's code" \
   test "$("$stage/usr/bin/vornelix" call substr hello 1 3)" = ell
 
@@ -325,6 +331,7 @@ uninstall_refused() {
     grep -q "install-manifest.txt is missing" "$log" || { cat "$log"; false; }
 }
 check "make uninstall where nothing is installed says so and fails" uninstall_refused
+. "$here/install_refusals.sh"
 
 echo "distributable package: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

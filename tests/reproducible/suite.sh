@@ -7,7 +7,11 @@
 # dist/, the zip among them, and the Linux tool. Each dist/SHA256SUMS and the sums inside the zip must check, and no
 # copy's path may be in a binary. The zip's entries are dated at the last
 # commit, in UTC; with SOURCE_DATE_EPOCH set they follow it, and the
-# binaries do not change.
+# binaries do not change; a value that no zip can hold is refused before
+# dist/ is touched. The tools and the DLLs name the tree's commit (with
+# "-dirty" when the tree holds uncommitted changes, and a change made in a
+# copy makes its tool say so), and rebuilt without the history, "commit
+# unknown".
 #
 # The copies hold the files of the working tree as they are (uncommitted
 # changes too) and read the tree's git history through a .git file, so
@@ -43,6 +47,9 @@ copy_tree() { # DESTINATION
 }
 copy_tree "$first"
 copy_tree "$second"
+# What the copies must name, as the tree stands when they are made.
+. "$root/tests/support/build_commit.sh"
+build="$(build_text "$root")"
 
 cores="$(nproc)"
 jobs="${JOBS:-$cores}"
@@ -122,6 +129,23 @@ for copy in "$first" "$second"; do
   check "no build path in the binaries (${copy#"$work"/})" no_path "$copy"
 done
 
+# --- What the binaries say they were built from ---------------------------------
+# The copies read the tree's history and hold its uncommitted changes, so
+# they name what the tree itself would: its commit, "-dirty" when git
+# status shows anything (tests/support/build_commit.sh).
+names_commit() { # COPY TEXT: the Linux tool, the Windows tool and the DLLs name TEXT
+  local dll status=0 said
+  said="$("$1/$tool" --version)"
+  [ "$said" = "vornelix $2" ] || { echo "  $1/$tool --version says: $said"; status=1; }
+  grep -q -a -F -e "$2" "$1/dist/Bin/vornelix.exe" || { echo "  vornelix.exe lacks $2"; status=1; }
+  for dll in "$1"/dist/Plugins/*/Vornelix.dll; do
+    python3 "$root/tests/package/check_version.py" "$dll" "$version" "$2" >"$work/version.log" ||
+      { sed 's/^/  /' "$work/version.log"; status=1; }
+  done
+  return $status
+}
+check "the tools and the DLLs name the tree's commit: $build" names_commit "$first" "$build"
+
 # --- The zip's times --------------------------------------------------------------
 # ZIP_TIMES ZIP EPOCH: every entry dated at EPOCH in UTC (zip keeps even
 # seconds, rounding up), with no extra field that could hold another time.
@@ -155,25 +179,74 @@ else
   tail -n 30 "$work/epoch.log"
 fi
 
-# A value that is no time is refused before dist/ is touched.
-bad_epoch() {
+# A value that is no time, or a time a zip cannot hold (its dates run from
+# 1980-01-01 to 2107-12-31 23:59:58, in even seconds), is refused before
+# dist/ is touched; the last second it holds is taken as it is.
+make_dist_at() { # EPOCH: tools/make-dist.sh in the first copy, its output on standard output
+  (cd "$first" && SOURCE_DATE_EPOCH="$1" VORNELIX_MINGW32_BUILD=build/dist/mingw32 \
+    VORNELIX_MINGW64_BUILD=build/dist/mingw64 tools/make-dist.sh 2>&1)
+}
+bad_epoch() { # EPOCH MESSAGE
   local out
-  if out="$(cd "$first" && SOURCE_DATE_EPOCH=yesterday VORNELIX_MINGW32_BUILD=build/dist/mingw32 \
-    VORNELIX_MINGW64_BUILD=build/dist/mingw64 tools/make-dist.sh 2>&1)"; then
+  if out="$(make_dist_at "$1")"; then
     echo "  make-dist took it"
     return 1
   fi
-  echo "$out" | grep -q "SOURCE_DATE_EPOCH must be seconds" || { echo "$out"; return 1; }
+  echo "$out" | grep -q -e "$2" || { echo "$out"; return 1; }
   sums_check "$first/dist" SHA256SUMS
 }
-check "SOURCE_DATE_EPOCH=yesterday is refused and dist/ is left as it was" bad_epoch
+for case in "yesterday|SOURCE_DATE_EPOCH must be seconds" \
+  "315532799|outside what a zip can hold" \
+  "4354819199|outside what a zip can hold" \
+  "4354819200|outside what a zip can hold" \
+  "99999999999999999999|outside what a zip can hold"; do
+  IFS='|' read -r value message <<<"$case"
+  check "SOURCE_DATE_EPOCH=$value is refused and dist/ is left as it was" bad_epoch "$value" "$message"
+done
+last_second() {
+  make_dist_at 4354819198 >"$work/last-second.log" || { cat "$work/last-second.log"; return 1; }
+  zip_times "$first/dist/$zip" 4354819198
+}
+check "SOURCE_DATE_EPOCH=4354819198 (2107-12-31 23:59:58) dates the zip's entries at it" last_second
+
+# Whatever state the tree is in, a change in the first copy makes its tool
+# say "-dirty" after the commit's hash: a changed tracked file, and a new
+# file git does not ignore. Each is undone before the next.
+if [ -n "$gitdir" ]; then
+  head="$(git -C "$root" rev-parse HEAD)"
+  # Undone without git, which would write the index the copies share with the tree.
+  for case in "a changed tracked file|cp -p README.md $work/README.kept && echo changed >>README.md|mv $work/README.kept README.md" \
+    "a new file git does not ignore|echo new >new-file.txt|rm -f new-file.txt"; do
+    IFS='|' read -r name change undo <<<"$case"
+    says_dirty() {
+      local said
+      (cd "$first" && eval "$change" && cmake --build build/dist/host -j "$jobs" --target vornelix) \
+        >"$work/dirty.log" 2>&1 || { cat "$work/dirty.log"; return 1; }
+      said="$("$first/$tool" --version)"
+      (cd "$first" && eval "$undo")
+      [ "$said" = "vornelix $version (commit $head-dirty)" ] || { echo "  it says: $said"; false; }
+    }
+    check "with $name the tool says -dirty" says_dirty
+  done
+fi
 
 # A tree without its history (an unpacked archive) is dated at its newest
-# file; the second copy's files keep the tree's own times. Without its
+# file, and its binaries name no commit; the second copy's files keep the
+# tree's own times. Without its
 # .git file the copy lies inside this tree's repository, whose last commit
 # is not the copy's own history and must not date it.
 if [ -n "$gitdir" ]; then
   rm -f "$second/.git"
+  # Rebuilt without history, the binaries say so.
+  rebuilt=no
+  if (cd "$second" && cmake --build build/dist/host -j "$jobs" --target vornelix &&
+      cmake --build build/dist/mingw32 -j "$jobs" && cmake --build build/dist/mingw64 -j "$jobs") \
+      >"$work/no-git-build.log" 2>&1; then
+    rebuilt=yes
+  else
+    check "a build in a tree without git history" false
+    tail -n 30 "$work/no-git-build.log"
+  fi
   newest="$(cd "$second" && find . \( -path ./build -o -path ./dist \) -prune -o -type f -printf '%T@\n' |
     sed 's/\..*//' | sort -n | tail -n 1)"
   if (cd "$second" && VORNELIX_MINGW32_BUILD=build/dist/mingw32 VORNELIX_MINGW64_BUILD=build/dist/mingw64 \
@@ -182,6 +255,8 @@ if [ -n "$gitdir" ]; then
       zip_times "$second/dist/$zip" "$newest"
     check "without git history make says where the date came from" \
       grep -q "no git history" "$work/no-git.log"
+    [ "$rebuilt" = no ] || check "without git history the tools and the DLLs say \"commit unknown\"" \
+      names_commit "$second" "$version (commit unknown)"
   else
     check "tools/make-dist.sh in a tree without git history" false
     cat "$work/no-git.log"

@@ -43,6 +43,24 @@ std::string ExportNames() {
   return names;
 }
 
+// The export whose name is `name` but for ASCII letter case, or null.
+const char *ExportMatchingButForCase(const std::string &name) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  for (const plugin::ExportFacts &facts : plugin::kExportTable) {
+    const std::string candidate = facts.name;
+    bool same = candidate.size() == name.size();
+    for (size_t i = 0; same && i < name.size(); ++i) {
+      same = lower(candidate[i]) == lower(name[i]);
+    }
+    if (same) {
+      return facts.name;
+    }
+  }
+  return nullptr;
+}
+
 } // namespace
 
 std::string CallExportListing() {
@@ -70,8 +88,15 @@ int Call(const CommandLine &line) {
   const std::string &name = line.operands[0];
   plugin::ExportFunction function = plugin::FindExport(name.c_str());
   if (function == nullptr) {
-    throw UsageError("there is no export " + name + "; the exports are " +
-                     ExportNames() + " (the names are case-sensitive)");
+    // The name given is not repeated (it may be a key typed in the wrong
+    // place); an export it matches but for letter case is.
+    const char *near = ExportMatchingButForCase(name);
+    throw UsageError(
+        std::string("there is no export of the name given; ") +
+        (near != nullptr
+             ? std::string("the names are case-sensitive: ") + near + "?"
+             : "the exports are " + ExportNames() +
+                   " (the names are case-sensitive)"));
   }
   const plugin::ExportFacts &facts = *plugin::FindExportFacts(name.c_str());
   const bool takes_key = TakesKey(facts);

@@ -23,12 +23,22 @@ std::string At(const WideString &text, size_t index) {
          DescribePosition(text, index);
 }
 
-// How messages name a place in a text. A key's characters are never shown:
-// a message may end up in a build log that others read.
+// How messages name a place in a text. The characters of a key, and of the
+// texts of `encrypt` and `decrypt`, are never shown: a message may end up
+// in a build log that others read.
 struct Naming {
   bool secret = false;
   size_t first_offset = 0; // the bytes a dropped byte-order mark took
 };
+
+// The naming of a secret whose file began with `first_offset` bytes of a
+// byte-order mark.
+Naming Secret(size_t first_offset) {
+  Naming naming;
+  naming.secret = true;
+  naming.first_offset = first_offset;
+  return naming;
+}
 
 std::string At(const WideString &text, size_t index, const Naming &naming) {
   if (naming.secret) {
@@ -37,6 +47,10 @@ std::string At(const WideString &text, size_t index, const Naming &naming) {
   }
   return At(text, index);
 }
+
+// The most of a key file read. A key is at most 16 bytes of code page 936:
+// in UTF-8 with a byte-order mark and a line break, well under 100 bytes.
+constexpr size_t kKeyFileLimit = 4096;
 
 // Drops one "\n" or "\r\n" from the end: what an editor or `echo` leaves
 // after a key or a line of Base64.
@@ -103,11 +117,13 @@ std::string ReadText(const CommandLine &line, size_t *dropped) {
   return bytes;
 }
 
-// The text of `bytes`, cut if asked; `bytes` is cleared and released.
+// The text of `bytes`, cut if asked; `bytes` is cleared and released. A
+// `secret` text's faults are named by place only.
 WideString TextOf(const CommandLine &line, std::string *bytes,
-                  const std::string &what, size_t dropped) {
+                  const std::string &what, size_t dropped,
+                  bool secret = false) {
   WideString text = DecodeUtf8(
-      *bytes, what + " (" + InputName(InputPath(line)) + ")", dropped);
+      *bytes, what + " (" + InputName(InputPath(line)) + ")", dropped, secret);
   WipeString(bytes);
   bytes->shrink_to_fit();
   RefuseNul(text, what);
@@ -150,11 +166,9 @@ ByteString ToGbk(const WideString &text, const std::string &what,
 // that says how the plug-in would refuse it.
 ByteString KeyBytes(const WideString &key, const std::string &pass_through,
                     size_t first_offset) {
-  Naming naming;
-  naming.secret = true;
-  naming.first_offset = first_offset;
-  ByteString bytes = ToGbk(
-      key, "the key", "the plug-in refuses it with an empty result", naming);
+  ByteString bytes =
+      ToGbk(key, "the key", "the plug-in refuses it with an empty result",
+            Secret(first_offset));
   switch (crypto::CheckKey(bytes)) {
   case Error::kKeyEmpty:
     throw Failure(
@@ -214,16 +228,18 @@ const char kBase64Characters[] =
 // Why the decryption refuses `text` (or would give bytes that no
 // encryption under this key made): the plug-in reads anything and answers
 // "" or wrong bytes; here each way of being wrong is named.
+// Its characters are not shown: a plaintext given by mistake would be.
 [[noreturn]] void RefuseCipherText(const WideString &text,
-                                   const Result<ByteString> &plain) {
+                                   const Result<ByteString> &plain,
+                                   size_t first_offset) {
   // Before any "=" every unit is an ASCII character and one byte, so byte
   // offsets are unit indices.
   const size_t at = plain.position;
   switch (plain.error) {
   case Error::kBase64Foreign:
-    throw Failure("the cipher text holds " + At(text, at) +
-                  ", which is not a Base64 character (" + kBase64Characters +
-                  ")");
+    throw Failure(
+        "the cipher text holds " + At(text, at, Secret(first_offset)) +
+        ", which is not a Base64 character (" + kBase64Characters + ")");
   case Error::kBase64PadInside:
     throw Failure(
         "the cipher text has \"=\" before its end, at " +
@@ -308,8 +324,14 @@ WideString LoadKey(const CommandLine &line, bool *given, size_t *first_offset) {
     *first_offset = 0;
   }
   if (line.key_file_given) {
-    bytes = ReadInput(line.key_file, &dropped);
+    bytes = ReadInput(line.key_file, &dropped, kKeyFileLimit);
     what = "the key file (" + InputName(line.key_file) + ")";
+    if (bytes.size() > kKeyFileLimit) {
+      throw Failure(what + " is longer than any key: more than " +
+                    std::to_string(kKeyFileLimit) +
+                    " bytes, where a key is at most 16 bytes in code page "
+                    "936; it was not read further");
+    }
   } else if (GetEnvironment("VORNELIX_KEY", &bytes)) {
     what = "VORNELIX_KEY";
   } else {
@@ -405,10 +427,11 @@ int Encrypt(const CommandLine &line) {
       ByteString text_bytes;
       const WipeOnExit<ByteString> text_bytes_wiped(&text_bytes);
       {
-        WideString text = TextOf(line, &bytes, "the text", dropped);
+        WideString text = TextOf(line, &bytes, "the text", dropped, true);
         const WipeOnExit<WideString> text_wiped(&text);
         text_bytes = ToGbk(text, "the text",
-                           "the plug-in refuses it with an empty result");
+                           "the plug-in refuses it with an empty result",
+                           Secret(dropped));
       }
       cipher = crypto::EncryptEcbBase64(text_bytes, key_bytes);
     }
@@ -468,7 +491,7 @@ int Decrypt(const CommandLine &line) {
     const WipeOnExit<ByteString> plain_wiped(&plain.value);
     {
       WideString text = DecodeUtf8(
-          bytes, "the cipher text (" + InputName(path) + ")", dropped);
+          bytes, "the cipher text (" + InputName(path) + ")", dropped, true);
       bytes = std::string();
       ApplyCut(line, &text, "the cipher text");
       RefuseTrailingBlanks(text);
@@ -481,7 +504,7 @@ int Decrypt(const CommandLine &line) {
         plain = crypto::DecryptEcbBase64(base64.value, key_bytes);
       }
       if (!plain.ok()) {
-        RefuseCipherText(text, plain);
+        RefuseCipherText(text, plain, dropped);
       }
     }
     // The plug-in's text ends at a NUL, which the reading stops at.
@@ -501,7 +524,7 @@ int Decrypt(const CommandLine &line) {
       throw Failure(
           "the decrypted bytes are not code page 936 text: at byte " +
           std::to_string(result.position) + ", " +
-          DescribeCp936Error(decrypted, result.error, result.position) +
+          DescribeSecretCp936Error(decrypted, result.error, result.position) +
           "; the plug-in would return \"\" (a wrong key can give "
           "such bytes)");
     }

@@ -86,6 +86,22 @@ std::string DescribeCp936Error(const ByteString &bytes, Error error,
   }
 }
 
+std::string DescribeSecretCp936Error(const ByteString &bytes, Error error,
+                                     size_t offset) {
+  switch (error) {
+  case Error::kTruncatedCode:
+    return "the last byte begins a two-byte code";
+  case Error::kInvalidTrail:
+    return "a lead byte is followed by a byte that cannot follow one";
+  case Error::kUndefinedCode:
+    return IsLeadByte(bytes[offset])
+               ? "a two-byte code that code page 936 leaves undefined"
+               : "a byte that is no code page 936 character";
+  default:
+    return "the bytes cannot be read as code page 936";
+  }
+}
+
 size_t FindNul(const WideString &text) {
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == 0) {

@@ -26,6 +26,12 @@ size_t FindBestFit(const WideString &text, const ByteString &gbk);
 std::string DescribeCp936Error(const ByteString &bytes, Error error,
                                size_t offset);
 
+// The same for bytes that are a secret (a decrypted plaintext): what is
+// wrong there, in words, without the bytes' values ("a lead byte followed
+// by a byte that cannot follow one").
+std::string DescribeSecretCp936Error(const ByteString &bytes, Error error,
+                                     size_t offset);
+
 // The index of the first NUL unit in `text`, or kNowhere.
 size_t FindNul(const WideString &text);
 

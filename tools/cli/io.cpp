@@ -37,10 +37,18 @@ void PrintLine(const std::string &kind, const std::string &message) {
 
 // The input may be a key or a plaintext: the chunk, and each smaller
 // string that `out` outgrows, are cleared before they are let go.
-void ReadAll(std::FILE *file, std::string &out) {
+void ReadAll(std::FILE *file, std::string &out, size_t limit) {
   char chunk[1 << 16];
   size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+  // Up to one byte past the limit, which tells that there is more.
+  const auto wanted = [&]() -> size_t {
+    if (out.size() > limit) {
+      return 0;
+    }
+    const size_t left = limit - out.size();
+    return left < sizeof chunk ? left + 1 : sizeof chunk;
+  };
+  while (wanted() > 0 && (got = std::fread(chunk, 1, wanted(), file)) > 0) {
     if (out.size() + got > out.capacity()) {
       std::string larger;
       larger.reserve(2 * (out.size() + got));
@@ -59,14 +67,14 @@ std::string InputName(const std::string &path) {
   return IsStandardInput(path) ? "standard input" : path;
 }
 
-std::string ReadInput(const std::string &path, size_t *dropped) {
+std::string ReadInput(const std::string &path, size_t *dropped, size_t limit) {
   size_t ignored = 0;
   if (dropped == nullptr) {
     dropped = &ignored;
   }
   std::string bytes;
   if (IsStandardInput(path)) {
-    ReadAll(stdin, bytes);
+    ReadAll(stdin, bytes, limit);
     if (std::ferror(stdin)) {
       throw Failure("cannot read standard input: " +
                     std::string(std::strerror(errno)));
@@ -93,10 +101,11 @@ std::string ReadInput(const std::string &path, size_t *dropped) {
       throw Failure("cannot read " + path + ": " + std::strerror(EISDIR));
     }
     if (S_ISREG(status.st_mode) && status.st_size > 0) {
-      bytes.reserve(static_cast<size_t>(status.st_size));
+      const auto size = static_cast<size_t>(status.st_size);
+      bytes.reserve(size <= limit ? size : limit + 1);
     }
   }
-  ReadAll(file, bytes);
+  ReadAll(file, bytes, limit);
   const bool failed = std::ferror(file) != 0;
   const int error = errno;
   (void)std::fclose(file);
@@ -115,9 +124,9 @@ void WriteOutput(const std::string &bytes, const std::string &path) {
     }
     return;
   }
-  const std::string reason = WriteOutputFile(path, bytes);
-  if (!reason.empty()) {
-    throw Failure("cannot write " + path + ": " + reason);
+  const std::string message = WriteOutputFile(path, bytes);
+  if (!message.empty()) {
+    throw Failure(message);
   }
 }
 

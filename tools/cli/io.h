@@ -12,8 +12,11 @@ namespace vornelix::cli {
 // is empty or "-", without the UTF-8 byte-order mark that Windows editors
 // put at the start; `*dropped` (when given) is told how many bytes that
 // mark took, for offsets in messages. Throws Failure naming the file when
-// it cannot be read.
-std::string ReadInput(const std::string &path, size_t *dropped = nullptr);
+// it cannot be read. With `limit`, reading stops once more than `limit`
+// bytes are in (a key file of /dev/zero), so that a result longer than
+// `limit` says only that the input is longer.
+std::string ReadInput(const std::string &path, size_t *dropped = nullptr,
+                      size_t limit = static_cast<size_t>(-1));
 
 // The name a message uses for ReadInput(path): the path or "standard input".
 std::string InputName(const std::string &path);
@@ -21,7 +24,8 @@ std::string InputName(const std::string &path);
 // Writes all of `bytes` to standard output, or to the file `path` when it
 // is neither empty nor "-", and flushes it; throws Failure with the reason
 // when that fails (a full disk, a closed pipe). A file is replaced whole or
-// not at all (WriteOutputFile in system.h): a failure leaves what was there.
+// not at all, or written through a descriptor that holds it (WriteOutputFile
+// in system.h): a failure of a replacement leaves what was there.
 void WriteOutput(const std::string &bytes, const std::string &path = "");
 
 // The command that messages name; main() sets it once it knows it.

@@ -14,6 +14,7 @@
 #include "io.h"
 #include "plugin/export_table.h"
 #include "system.h"
+#include "vornelix_build.h"
 
 namespace {
 
@@ -58,8 +59,9 @@ const char kCallHelpTail[] =
     "\n"
     "Options:\n"
     "  --string-size N   the installer's string size (default 1024, the standard\n"
-    "                    NSIS build; 8192 for the large-strings build): every\n"
-    "                    argument and the result keep at most N - 1 UTF-16 units\n"
+    "                    NSIS build; 8192 for the large-strings build; at most\n"
+    "                    1048576): every argument and the result keep at most\n"
+    "                    N - 1 UTF-16 units\n"
     "  --key-file FILE   the key, UTF-8, one trailing newline dropped\n"
     "\n"
     "Exit status 1 only when the export raises the installer's error flag (no\n"
@@ -155,7 +157,9 @@ const char kCommonHelp[] =
     "Common options:\n"
     "  -o FILE, --output=FILE   write the result to FILE instead of standard\n"
     "                           output: FILE is replaced whole when the command\n"
-    "                           succeeds and stays as it was when it fails\n"
+    "                           succeeds and stays as it was when it fails; a\n"
+    "                           file this process holds open for writing (such\n"
+    "                           as /dev/stdout) is written through it instead\n"
     "  --no-newline             no newline after the result\n";
 // ...and of the commands that read a text.
 const char kTrimNewlineHelp[] =
@@ -252,17 +256,23 @@ std::string Overview() {
   return overview + kOverviewTail;
 }
 
-// The largest string size whose work buffer the plug-in's frame accepts.
-constexpr long kMaxStringSize = vornelix::plugin::kMaxStringSize;
+// The largest --string-size taken. NSIS's own builds use 1024 and 8192; a
+// build of its own may choose more, but no installer string is a megabyte,
+// and `call` gives each node of its stand-in stack that many units.
+constexpr long kMaxStringSize = 1L << 20;
+static_assert(kMaxStringSize <= vornelix::plugin::kMaxStringSize,
+              "more than the plug-in's frame accepts");
 
 int32_t ParseStringSize(const std::string &text) {
   char *end = nullptr;
   errno = 0;
   const long value = std::strtol(text.c_str(), &end, 10);
+  // The value is not repeated: it may be a key typed in the wrong place.
   if (text.empty() || *end != '\0' || errno != 0 || value < 1 ||
       value > kMaxStringSize) {
     throw UsageError("--string-size takes a whole number from 1 to " +
-                     std::to_string(kMaxStringSize) + ", not \"" + text + "\"");
+                     std::to_string(kMaxStringSize) +
+                     "; the value given is not one");
   }
   return static_cast<int32_t>(value);
 }
@@ -276,6 +286,11 @@ std::string OptionName(const std::string &option) {
   }
   return option.substr(0, 2);
 }
+
+const char kKeysNotOnTheCommandLine[] =
+    "keys are never taken on the command line, where every user of the "
+    "machine can read them; use --key-file FILE or the environment variable "
+    "VORNELIX_KEY";
 
 bool IsKeyOption(const std::string &option) {
   static const char *const kNames[] = {
@@ -336,16 +351,19 @@ bool Parse(const Command &command, int argc, char **argv, CommandLine *line) {
       line->key_file_given = true;
     } else if (TakeOption("-o", argc, argv, &i, &value) ||
                TakeOption("--output", argc, argv, &i, &value)) {
+      // An unset variable in `-o "$OUT"` would otherwise print the result,
+      // perhaps a decrypted secret, into a log.
+      if (value.empty()) {
+        throw UsageError("-o names no file (the name is empty); leave -o "
+                         "out to write to standard output");
+      }
       line->output_file = value;
     } else if (argument == "--no-newline") {
       line->no_newline = true;
     } else if (command.takes_text && argument == "--trim-newline") {
       line->trim_newline = true;
     } else if (IsKeyOption(argument)) {
-      throw UsageError(
-          "keys are never taken on the command line, where every user of the "
-          "machine can read them; use --key-file FILE or the environment "
-          "variable VORNELIX_KEY");
+      throw UsageError(kKeysNotOnTheCommandLine);
     } else {
       throw UsageError("unknown option " + OptionName(argument));
     }
@@ -357,10 +375,7 @@ bool Parse(const Command &command, int argc, char **argv, CommandLine *line) {
   return true;
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
-  vornelix::cli::StartUp(&argc, &argv);
+int Run(int argc, char **argv) {
   if (argc < 2) {
     (void)std::fputs(Overview().c_str(), stderr);
     return 2;
@@ -371,7 +386,7 @@ int main(int argc, char **argv) {
     return 0;
   }
   if (name == "--version") {
-    (void)std::printf("vornelix %s\n", VORNELIX_VERSION_TEXT);
+    (void)std::printf("vornelix %s\n", VORNELIX_BUILD_TEXT);
     return 0;
   }
   const std::vector<Command> commands = Commands();
@@ -382,8 +397,18 @@ int main(int argc, char **argv) {
     }
   }
   if (command == nullptr) {
-    vornelix::cli::ReportError("unknown command \"" + name +
-                               "\" (see 'vornelix --help')");
+    // An option in a command's place may carry a key ("-kSECRET",
+    // "--key=SECRET"): only its name is repeated.
+    if (!name.empty() && name[0] == '-') {
+      vornelix::cli::ReportError(
+          IsKeyOption(name)
+              ? std::string(kKeysNotOnTheCommandLine)
+              : "unknown option " + OptionName(name) +
+                    " where a command belongs (see 'vornelix --help')");
+    } else {
+      vornelix::cli::ReportError("unknown command \"" + name +
+                                 "\" (see 'vornelix --help')");
+    }
     return 2;
   }
   vornelix::cli::SetCommandName(command->name);
@@ -414,4 +439,20 @@ int main(int argc, char **argv) {
     vornelix::cli::ReportError("out of memory");
     return 1;
   }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  vornelix::cli::StartUp(&argc, &argv);
+  const int status = Run(argc, argv);
+  errno = 0;
+  // The help and the version go through the C library's buffer: a write
+  // that fails shows only when it is flushed.
+  if (status == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)) {
+    vornelix::cli::ReportError("cannot write to standard output: " +
+                               vornelix::cli::LastWriteFailure());
+    return 1;
+  }
+  return status;
 }

@@ -25,16 +25,30 @@ std::FILE *OpenFile(const std::string &path, const char *mode);
 // a misleading reason).
 bool IsDirectory(const std::string &path);
 
-// Writes all of `bytes` to the file `path` (UTF-8) for -o; returns "" on
-// success, else why it failed in strerror()'s words on both systems ("No
-// space left on device", "Permission denied", "Broken pipe").
+// Writes all of `bytes` to the file `path` (UTF-8, not empty) for -o;
+// returns "" on success, else the whole message ("cannot write PATH:
+// REASON", the reason in strerror()'s words on both systems: "No space
+// left on device", "Permission denied", "Broken pipe").
 //
-// A regular file, or a name that does not exist yet, is written to a new
-// file of the tool's own beside it (created exclusively) and renamed over it
-// once complete and flushed to the disk; a failure removes that new file and
-// nothing else, so the old file stays exactly as it was. A symbolic link to
-// a regular file has its target replaced so, the link kept. Anything else (a
-// device, a FIFO, a terminal, a pipe) is written directly and never removed.
+// A name that is one of the process's own descriptors (Linux:
+// /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N, and links to
+// them), or that reaches the file a descriptor of the process has open for
+// writing (standard output redirected to it, say), is written through that
+// descriptor, at its offset and in its mode, and never replaced.
+//
+// Otherwise a regular file, or a name that does not exist yet, is written
+// to a new file of the tool's own beside it (created exclusively) and
+// renamed over it once complete and flushed to the disk; a failure removes
+// that new file and nothing else, so the old file stays exactly as it was.
+// The new file takes the old one's permissions without setuid and setgid
+// (on Windows ReplaceFileW keeps its security and attributes). When the
+// folder refuses the new file the message says so: "cannot create a file
+// in FOLDER: Permission denied". A symbolic link to a regular file has its
+// target replaced so, the link kept; a link to nothing is refused, and so
+// (on Linux) is a link in a sticky world-writable folder owned by neither
+// the caller nor the folder's owner, as the kernel's protected_symlinks
+// rule would refuse it. Anything else (a device, a FIFO, a terminal, a
+// pipe) is written directly and never removed.
 std::string WriteOutputFile(const std::string &path, const std::string &bytes);
 
 // Which file a name reaches, following links: equal identities are one file.
@@ -66,5 +80,9 @@ bool GetEnvironment(const char *name, std::string *value);
 // its code page; a file or a pipe gets the bytes themselves. On failure
 // errno says why, on Windows too.
 bool WriteStream(std::FILE *stream, const std::string &bytes);
+
+// Why a write through the C library (the help, the version) just failed,
+// in strerror()'s words on both systems; call it right after the failure.
+std::string LastWriteFailure();
 
 } // namespace vornelix::cli

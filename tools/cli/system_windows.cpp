@@ -91,7 +91,9 @@ int ErrnoOf(DWORD error) {
 }
 
 std::string Reason(DWORD error) {
-  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
+  // ReplaceFileW's word for a file that another program holds open.
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+      error == ERROR_UNABLE_TO_REMOVE_REPLACED) {
     return "the file is in use by another program";
   }
   if (error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME) {
@@ -124,9 +126,16 @@ bool WriteAll(HANDLE handle, const std::string &bytes) {
   return true;
 }
 
-// The new file beside `target`, moved over it when complete.
-std::string ReplaceRegular(const std::wstring &target,
-                           const std::string &bytes) {
+std::string CannotWrite(const std::string &path, const std::string &reason) {
+  return "cannot write " + path + ": " + reason;
+}
+
+// The new file beside `target`, moved over it when complete: over an
+// existing file by ReplaceFileW, which gives the new content the old file's
+// security descriptor and attributes; a new name by MoveFileExW. `path`
+// is the name as the user gave it, for messages.
+std::string ReplaceRegular(const std::wstring &target, bool exists,
+                           const std::string &path, const std::string &bytes) {
   const size_t slash = target.find_last_of(L"\\/");
   const std::wstring folder =
       slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
@@ -143,7 +152,14 @@ std::string ReplaceRegular(const std::wstring &target,
                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE &&
         (GetLastError() != ERROR_FILE_EXISTS || attempt > 100)) {
-      return Reason(GetLastError());
+      const std::string shown =
+          folder.empty()
+              ? "."
+              : ToUtf8(folder.data(), static_cast<int>(folder.size() - 1));
+      return "cannot create a file in " + shown + ": " +
+             Reason(GetLastError()) +
+             " (-o writes the result to a new file in the folder of " + path +
+             ", then moves it over " + path + ")";
     }
   }
   bool done = WriteAll(handle, bytes) && FlushFileBuffers(handle) != 0;
@@ -152,7 +168,13 @@ std::string ReplaceRegular(const std::wstring &target,
     done = false;
     error = GetLastError();
   }
-  if (done &&
+  if (done && exists &&
+      ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                   REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) == 0) {
+    done = false;
+    error = GetLastError();
+  }
+  if (done && !exists &&
       MoveFileExW(temporary.c_str(), target.c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
     done = false;
@@ -160,9 +182,53 @@ std::string ReplaceRegular(const std::wstring &target,
   }
   if (!done) {
     (void)DeleteFileW(temporary.c_str());
-    return Reason(error);
+    return CannotWrite(path, Reason(error));
   }
   return std::string();
+}
+
+// The identity of the file an open handle reaches; false when it is no
+// disk file or the system cannot tell.
+bool IdentifyHandle(HANDLE handle, FileIdentity *identity) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+      GetFileType(handle) != FILE_TYPE_DISK) {
+    return false;
+  }
+  // The 128-bit id first: wine answers it for a redirected standard
+  // input, where it refuses the older call.
+  FILE_ID_INFO id{};
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) != 0) {
+    identity->volume = id.VolumeSerialNumber;
+    std::memcpy(&identity->index, id.FileId.Identifier, 8);
+    std::memcpy(&identity->index_high, id.FileId.Identifier + 8, 8);
+    return true;
+  }
+  if (GetFileInformationByHandle(handle, &information) != 0) {
+    identity->volume = information.dwVolumeSerialNumber;
+    identity->index = static_cast<uint64_t>(information.nFileIndexHigh) << 32 |
+                      information.nFileIndexLow;
+    identity->index_high = 0;
+    return true;
+  }
+  return false;
+}
+
+// Standard output or standard error when either is the file `file` is open
+// on, else null: that file is written through it, never replaced.
+HANDLE StandardHandleOn(HANDLE file) {
+  FileIdentity wanted{};
+  if (!IdentifyHandle(file, &wanted)) {
+    return nullptr;
+  }
+  for (const DWORD which : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    const HANDLE standard = GetStdHandle(which);
+    FileIdentity identity{};
+    if (IdentifyHandle(standard, &identity) && identity == wanted) {
+      return standard;
+    }
+  }
+  return nullptr;
 }
 
 // The name of the file an open handle reaches, links resolved; `fallback`
@@ -224,7 +290,7 @@ std::string WriteOutputFile(const std::string &path, const std::string &bytes) {
   const DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return std::strerror(EISDIR);
+    return CannotWrite(path, std::strerror(EISDIR));
   }
   // Opened without truncating, only to learn what the name is: a disk
   // file is replaced, anything else (a device, a pipe) written directly.
@@ -234,67 +300,48 @@ std::string WriteOutputFile(const std::string &path, const std::string &bytes) {
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND) {
-      return Reason(error);
+      return CannotWrite(path, Reason(error));
     }
     // A link to a missing file: refused as on Linux, not replaced by the
     // move. (Wine shows a Unix link to nothing as no file at all.)
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      return "it is a symbolic link to a file that does not exist";
+      return CannotWrite(path,
+                         "it is a symbolic link to a file that does not exist");
     }
-    return ReplaceRegular(name, bytes);
+    return ReplaceRegular(name, false, path, bytes);
   }
-  if (GetFileType(handle) != FILE_TYPE_DISK) {
-    bool done = WriteAll(handle, bytes);
+  const HANDLE standard = StandardHandleOn(handle);
+  if (standard != nullptr || GetFileType(handle) != FILE_TYPE_DISK) {
+    if (standard != nullptr) {
+      (void)std::fflush(nullptr);
+    }
+    bool done = WriteAll(standard != nullptr ? standard : handle, bytes);
     DWORD error = GetLastError();
     if (CloseHandle(handle) == 0 && done) {
       done = false;
       error = GetLastError();
     }
-    return done ? std::string() : Reason(error);
+    return done ? std::string() : CannotWrite(path, Reason(error));
   }
   const std::wstring target = FinalName(handle, name);
   CloseHandle(handle);
-  return ReplaceRegular(target, bytes);
+  return ReplaceRegular(target, true, path, bytes);
 }
 
 bool IdentifyFile(const std::string &path, FileIdentity *identity) {
-  HANDLE handle;
-  const bool standard_input = path.empty() || path == "-";
-  if (standard_input) {
-    handle = GetStdHandle(STD_INPUT_HANDLE);
-  } else {
-    handle = CreateFileW(ToWide(path).c_str(), 0,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                         nullptr);
+  if (path.empty() || path == "-") {
+    return IdentifyHandle(GetStdHandle(STD_INPUT_HANDLE), identity);
   }
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+  const HANDLE handle =
+      CreateFileW(ToWide(path).c_str(), 0,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
     return false;
   }
-  bool known = false;
-  if (GetFileType(handle) == FILE_TYPE_DISK) {
-    // The 128-bit id first: wine answers it for a redirected standard
-    // input, where it refuses the older call.
-    FILE_ID_INFO id{};
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) != 0) {
-      identity->volume = id.VolumeSerialNumber;
-      std::memcpy(&identity->index, id.FileId.Identifier, 8);
-      std::memcpy(&identity->index_high, id.FileId.Identifier + 8, 8);
-      known = true;
-    } else if (GetFileInformationByHandle(handle, &information) != 0) {
-      identity->volume = information.dwVolumeSerialNumber;
-      identity->index = static_cast<uint64_t>(information.nFileIndexHigh)
-                            << 32 |
-                        information.nFileIndexLow;
-      identity->index_high = 0;
-      known = true;
-    }
-  }
-  if (!standard_input) {
-    CloseHandle(handle);
-  }
+  const bool known = IdentifyHandle(handle, identity);
+  CloseHandle(handle);
   return known;
 }
 
@@ -355,6 +402,13 @@ bool WriteStream(std::FILE *stream, const std::string &bytes) {
     done += written;
   }
   return true;
+}
+
+std::string LastWriteFailure() {
+  // The C run time's errno is not always the system's reason: a full disk
+  // has come back as EIO.
+  const int code = ErrnoOf(GetLastError());
+  return std::strerror(code != 0 ? code : errno != 0 ? errno : EIO);
 }
 
 } // namespace vornelix::cli
