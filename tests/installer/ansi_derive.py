@@ -46,10 +46,11 @@ EXPORT_LIST = os.path.join(os.path.dirname(os.path.abspath(__file__)),
 def frame_unit_exports(path=EXPORT_LIST):
     """The exports whose row says they work in the frame's own units, each
     with the ValueKind it pushes ("kString" or "kNumber")."""
+    text = re.sub(r"\\\n", " ", open(path).read())
     rows = re.findall(r"X\((\w+),\s*Units::(\w+),.*?ValueKind::(\w+),\s*\"[^\"]*\"\)",
-                      re.sub(r"\\\n", " ", open(path).read()), re.S)
-    if not rows:
-        sys.exit("ansi_derive: no rows in %s" % path)
+                      text, re.S)
+    if not rows or len(rows) != len(re.findall(r"X\(\w+,\s*Units::", text)):
+        sys.exit("ansi_derive: cannot read the rows of %s" % path)
     return {name: pushes for name, units, pushes in rows if units == "kFrameUnits"}
 
 
