@@ -10,19 +10,23 @@ set -eu
 # compiler for the command-line tool, the two mingw-w64 cross compilers with
 # their binutils (windres for the version resource), zip for the package,
 # git for the commit every binary names (without it they say "commit
-# unknown", and a clone's build would not give a release's bytes).
-build_packages="cmake ninja-build g++ make zip git
+# unknown", and a clone's build would not give a release's bytes),
+# python3-markdown for the package's HTML pages.
+build_packages="cmake ninja-build g++ make zip git python3-markdown
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64"
 
 # What only the tests, benchmarks and fuzzing use: wine runs the Windows
 # builds, makensis builds test installers, GoogleTest and Google Benchmark,
-# OpenSSL for the differential tests, clang for libFuzzer, valgrind, and the
-# interpreters that run the documentation's recipes.
-test_packages="python3
+# OpenSSL for the differential tests, clang for libFuzzer, valgrind, the
+# interpreters that run the documentation's recipes, Chromium with a font
+# for Chinese to open its HTML pages; locales holds the sources localedef
+# compiles the locales wine maps file names through from.
+test_packages="python3 locales
   nsis wine wine32:i386 wine64
   googletest libgtest-dev libbenchmark-dev libssl-dev openssl
   clang libclang-rt-14-dev valgrind
-  php-cli openjdk-17-jdk-headless python3-cryptography nodejs node-iconv-lite"
+  php-cli openjdk-17-jdk-headless python3-cryptography nodejs node-iconv-lite
+  chromium fonts-noto-cjk"
 
 case "${1:-}" in
   build) packages="$build_packages" ;;

@@ -7,7 +7,9 @@
 #   Plugins/x86-ansi/Vornelix.dll        from build/mingw32 (its x86-ansi folder)
 #   Include/Vornelix.nsh                 from nsis/Include
 #   Examples/Vornelix/Example.nsi        from nsis/Examples/Vornelix
-#   Docs/Vornelix/                       from docs/user
+#   Docs/Vornelix/                       from docs/user: the Markdown and
+#                                        its HTML pages (index.html is the
+#                                        README's), by tools/render-docs.py
 #   Bin/vornelix.exe                     from build/mingw32 (the command-line tool)
 #   LICENSE, CHANGELOG.md                from the top of the tree
 #
@@ -105,6 +107,11 @@ EOF
 cp "$root/nsis/Include/Vornelix.nsh" "$dist/Include/"
 cp "$root/nsis/Examples/Vornelix/Example.nsi" "$dist/Examples/Vornelix/"
 cp "$root/docs/user/"*.md "$dist/Docs/Vornelix/"
+if ! /usr/bin/python3 -c 'import markdown' 2>/dev/null; then
+  echo "make-dist: the HTML pages need Debian's python3-markdown; run tools/install-deps.sh build" >&2
+  exit 1
+fi
+"$root/tools/render-docs.py" "$root/docs/user" "$dist/Docs/Vornelix"
 mkdir -p "$dist/Bin" && cp "$tool" "$dist/Bin/"
 cp "$root/LICENSE" "$root/CHANGELOG.md" "$dist/"
 

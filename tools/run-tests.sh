@@ -6,12 +6,13 @@
 # through ctest (which fails a preset without tests, and a program in which
 # every test was skipped), every tests/*/suite.sh through its exit status
 # and its closing tally line, "NAME: N passed, M failed", which must count
-# at least one check. A listed suite that cannot run (no run bit, no
-# "# suite:" line) fails the run too.
+# at least one check, or a line "NAME: skipped" where what the suite needs
+# is not on this machine (it is named in the summary). A listed suite that
+# cannot run (no run bit, no "# suite:" line) fails the run too.
 set -u
 cd "$(dirname "$0")/.."
 jobs="${JOBS:-$(nproc)}"
-passed=() failed=()
+passed=() failed=() skipped=()
 
 suite() {
   local name="$1"; shift
@@ -48,8 +49,14 @@ script_suite() {
   "$script" 2>&1 | tee "$log"
   status=${PIPESTATUS[0]}
   tally="$(grep -E '^[^:]+: [0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1)"
+  skipped_line="$(grep -E '^[^:]+: skipped$' "$log" | tail -n 1)"
   rm -f "$log"
   [ "$status" -eq 0 ] || return 1
+  # A suite whose tools are absent from this machine says so instead.
+  if [ -z "$tally" ] && [ -n "$skipped_line" ]; then
+    skipped+=("$script")
+    return 0
+  fi
   if [ -z "$tally" ]; then
     echo "FAIL $script printed no tally line (\"NAME: N passed, M failed\")"
     return 1
@@ -77,11 +84,12 @@ done
 for prefix in build/wine/win32 build/wine/win64 build/mingw32/tests/installer/work/wineprefix-* \
   build/mingw64/tests/installer/work/wineprefix-* build/mingw32/tests/installer/ending/work/wineprefix \
   build/package-test/wineprefix-* \
-  build/compile-time-test/wineprefix-*; do
+  build/compile-time-test/wineprefix-* build/windows-makensis-test/wineprefix-*; do
   remove_wine_prefix "$prefix"
 done
 
 echo
+[ ${#skipped[@]} -eq 0 ] || printf 'SKIPPED (its tools are missing here): %s\n' "${skipped[@]}"
 if [ ${#failed[@]} -eq 0 ]; then
   echo "make test: all ${#passed[@]} suites passed"
 else

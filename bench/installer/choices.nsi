@@ -9,7 +9,10 @@ Unicode true
 Target ${VX_TARGET}
 !addplugindir /${VX_TARGET} "${VX_PLUGIN_DIR}"
 !include "StrFunc.nsh"
+!include "LogicLib.nsh"
 ${StrLoc}
+!addincludedir "${__FILEDIR__}\..\..\nsis\Include"
+!include "Vornelix.nsh"
 OutFile "${VX_OUTFILE}"
 Name "Vornelix choices benchmark"
 RequestExecutionLevel user
@@ -18,6 +21,8 @@ SilentInstall silent
 Var Out
 Var Ascii ; the printable ASCII characters, code 32 first
 Var Round
+Var Utf8Text
+Var Utf8File
 
 ; Times CALLS runs of the code between VxTime and VxTimed.
 !macro VxTime CALLS
@@ -99,6 +104,44 @@ Function ScriptUrlEncode
     IntOp $R1 $R1 + 1
     Goto next
   end:
+FunctionEnd
+
+; $R2 = $R0's UTF-8 bytes percent-encoded (RFC 3986, upper case), the
+; loop a script writes over the bytes System gives it, as recipes.md's
+; UrlEncodeUTF8 does.
+Function ScriptUrlEncodeUtf8
+  System::Call "kernel32::WideCharToMultiByte(i 65001, i 0, w R0, i -1, p 0, i 0, p 0, p 0) i .R3"
+  System::Alloc $R3
+  Pop $R1
+  System::Call "kernel32::WideCharToMultiByte(i 65001, i 0, w R0, i -1, p R1, i R3, p 0, p 0)"
+  StrCpy $R2 ""
+  StrCpy $R4 $R1
+  ${Do}
+    System::Call "*$R4(&i1 .R3)"
+    IntOp $R3 $R3 & 0xFF
+    ${If} $R3 = 0
+      ${ExitDo}
+    ${EndIf}
+    IntFmt $R6 "%%%02X" $R3
+    ${If} $R3 >= 0x30
+    ${AndIf} $R3 <= 0x39
+      IntFmt $R6 "%c" $R3
+    ${ElseIf} $R3 >= 0x41
+    ${AndIf} $R3 <= 0x5A
+      IntFmt $R6 "%c" $R3
+    ${ElseIf} $R3 >= 0x61
+    ${AndIf} $R3 <= 0x7A
+      IntFmt $R6 "%c" $R3
+    ${ElseIf} $R3 = 0x2D
+    ${OrIf} $R3 = 0x2E
+    ${OrIf} $R3 = 0x5F
+    ${OrIf} $R3 = 0x7E
+      IntFmt $R6 "%c" $R3
+    ${EndIf}
+    StrCpy $R2 "$R2$R6"
+    IntPtrOp $R4 $R4 + 1
+  ${Loop}
+  System::Free $R1
 FunctionEnd
 
 ; $R2 = STRING repeated until it is LENGTH units long.
@@ -183,6 +226,17 @@ Section
   System::Call "advapi32::CryptEncrypt(p r8, p 0, i 1, i 0, p r6, *i R1 R1, i 4096) i .R0"
   System::Call "crypt32::CryptBinaryToStringW(p r6, i R1, i 0x40000001, w .R2, *i ${NSIS_MAX_STRLEN}) i .R0"
   ${VxSame} "AES 700" $R5 $R2
+  Push $2
+  Vornelix::UrlEncodeUtf8
+  Pop $R5
+  StrCpy $R0 $2
+  Call ScriptUrlEncodeUtf8
+  ${VxSame} "UrlEncodeUtf8 1000" $R5 $R2
+  ; FileWriteUtf8: 1,000 units of Chinese, ASCII and emoji, 2,000 bytes of
+  ; UTF-8, through the header's System calls.
+  !insertmacro VxRepeat "${U+4F60}${U+597D}a${U+1F600}b" 996
+  StrCpy $Utf8Text $R2
+  FileOpen $Utf8File "$EXEDIR\utf8.txt" w
 
   StrCpy $Round 0
   round:
@@ -271,8 +325,25 @@ Section
       System::Call "advapi32::CryptReleaseContext(p R3, i 0)"
     ${VxTimed} AES-700 CryptoAPI-per-call
 
+    ${VxTime} 5000
+      Push $2
+      Vornelix::UrlEncodeUtf8
+      Pop $R5
+    ${VxTimed} UrlEncodeUtf8-1000 plug-in
+    ${VxTime} 5
+      StrCpy $R0 $2
+      Call ScriptUrlEncodeUtf8
+    ${VxTimed} UrlEncodeUtf8-1000 System-loop
+
+    ; (No plug-in way: the header's macro is the baseline.)
+    ${VxTime} 2000
+      FileSeek $Utf8File 0 SET
+      ${Vornelix_FileWriteUtf8} $Utf8File $Utf8Text
+    ${VxTimed} FileWriteUtf8-996 header-System
+
     IntOp $Round $Round + 1
     IntCmp $Round ${VX_ROUNDS} 0 round
+  FileClose $Utf8File
   FileWrite $Out "done$\r$\n"
   FileClose $Out
 SectionEnd

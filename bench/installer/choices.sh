@@ -50,10 +50,12 @@ for line in open(path):
         order.append((case, way))
     costs[(case, way)].append(ms * 1000.0 / calls)
 print("%s: microseconds per call, median of %d rounds; ratio = its cost / the plug-in's"
+      " (the first way's where the plug-in has none)"
       % (target, len(next(iter(costs.values())))))
 for case, way in order:
-    ours = statistics.median(costs[(case, "plug-in")])
+    base = (case, "plug-in") if (case, "plug-in") in costs else next(k for k in order if k[0] == case)
+    ours = statistics.median(costs[base])
     cost = statistics.median(costs[(case, way)])
-    print("  %-16s %-22s %12.2f us  %10.2fx" % (case, way, cost, cost / ours))
+    print("  %-18s %-22s %12.2f us  %10.2fx" % (case, way, cost, cost / ours))
 PY
 done

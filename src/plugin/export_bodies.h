@@ -114,7 +114,7 @@ template <typename Frame, typename Work>
 // The body of the row whose work is Work: its pops, its work, its one
 // push. A row with a key keeps secrets from its first pop on, since the
 // text popped before the key is a plaintext or the cipher text of one.
-// Goes whole into its one export: left out of line, the eight copies cost
+// Goes whole into its one export: left out of line, the copies cost
 // the DLL a call and an unwind entry each.
 template <typename Frame, typename Work>
 [[gnu::always_inline]] inline void Body(Frame &frame) {
@@ -124,10 +124,10 @@ template <typename Frame, typename Work>
   }
   if constexpr (facts.pushes == ValueKind::kNumber) {
     frame.PushNumber(WorkResult<Frame, Work>(frame));
-  } else if constexpr (facts.units == Units::kGbkBytes) {
-    frame.PushGbk(WorkResult<Frame, Work>(frame));
-  } else {
+  } else if constexpr (facts.units == Units::kFrameUnits) {
     frame.PushNative(WorkResult<Frame, Work>(frame));
+  } else {
+    frame.PushGbk(WorkResult<Frame, Work>(frame));
   }
 }
 

@@ -1,4 +1,4 @@
-// The eight exports, listed once: every other list of them, in and out of
+// The exports, listed once: every other list of them, in and out of
 // src/, is made from this one, and every fact of an export is a column of
 // its row. A new export is a row here; a new kind of work, a function
 // the row names.
@@ -6,10 +6,12 @@
 //   X(name, units, work, pops, pushes, command)
 //
 //   name     the exported name, exactly as scripts call it
-//   units    what the work takes: Units::kGbkBytes, the code page 936
-//            bytes each string crosses into once (and the result back out
-//            of once); Units::kFrameUnits, the frame's own strings
-//            (UTF-16, or the bytes of an ANSI installer)
+//   units    what the work takes and gives: Units::kGbkBytes, the code
+//            page 936 bytes each string crosses into once (and the result
+//            back out of once); Units::kFrameUnits, the frame's own strings
+//            (UTF-16, or the bytes of an ANSI installer) both ways;
+//            Units::kFrameUnitsToGbk, the frame's own strings in, code page
+//            936 bytes out
 //   work     the function that does the work, given what was popped in
 //            order, returning what is pushed (plugin/export_bodies.h); the
 //            work of a row of one text gives "" for ""
@@ -53,6 +55,9 @@
   X(substr, Units::kFrameUnits, search::Substring,                             \
     ({ValueKind::kString, "text"}, {ValueKind::kNumber, "start"},              \
      {ValueKind::kNumber, "length"}),                                          \
+    ValueKind::kString, "")                                                    \
+  X(UrlEncodeUtf8, Units::kFrameUnitsToGbk, UrlEncodeUtf8Work,                 \
+    ({ValueKind::kString, "text"}),                                            \
     ValueKind::kString, "")
 // clang-format on
 

@@ -27,9 +27,11 @@ constexpr int32_t kMaxStringSize = 0x3FFFFFFF;
 // keeps what it pops from then on secret (plugin/export_bodies.h).
 enum class ValueKind : uint8_t { kString, kNumber, kKey };
 
-// What an export's work takes its strings as: code page 936 bytes, or the
-// frame's own strings (so that an ANSI frame's searches count its bytes).
-enum class Units : uint8_t { kGbkBytes, kFrameUnits };
+// What an export's work takes and gives its strings as: code page 936
+// bytes, the frame's own strings (so that an ANSI frame's searches count
+// its bytes), or the frame's own in and code page 936 bytes out (so that
+// every character of the text counts).
+enum class Units : uint8_t { kGbkBytes, kFrameUnits, kFrameUnitsToGbk };
 
 struct Parameter {
   ValueKind kind;

@@ -3,6 +3,7 @@
 #include "crypto/ecb.h"
 #include "encoding/codepage.h"
 #include "encoding/url_encode.h"
+#include "encoding/url_encode_utf8.h"
 
 namespace vornelix::plugin {
 namespace {
@@ -38,6 +39,15 @@ ByteString Utf8ToGbkWork(const ByteString &carrier) {
 
 ByteString UrlEncodeWork(const ByteString &gbk) {
   return encoding::UrlEncodeBytes(gbk);
+}
+
+ByteString UrlEncodeUtf8Work(const WideString &text) {
+  return encoding::UrlEncodeUtf8(text.data(), text.size());
+}
+
+ByteString UrlEncodeUtf8Work(const ByteString &ansi) {
+  const Result<WideString> text = encoding::AnsiToText(ansi);
+  return text.ok() ? UrlEncodeUtf8Work(text.value) : ByteString();
 }
 
 ByteString EncryptWork(const ByteString &text, const ByteString &key) {

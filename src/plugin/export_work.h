@@ -22,6 +22,14 @@ ByteString Utf8ToGbkWork(const ByteString &carrier);
 // UrlEncode: the bytes percent-encoded, or "".
 ByteString UrlEncodeWork(const ByteString &gbk);
 
+// UrlEncodeUtf8: the text's UTF-8 bytes percent-encoded (RFC 3986), or
+// "" for an unpaired surrogate. The text is the frame's own: UTF-16, or an
+// ANSI installer's bytes, read strictly as text of the ANSI code page ("" for
+// bytes that are not), so that every character counts, not only those of
+// code page 936.
+ByteString UrlEncodeUtf8Work(const WideString &text);
+ByteString UrlEncodeUtf8Work(const ByteString &ansi);
+
 // AES_ECB_128_Encrypt and AES_ECB_128_Decrypt. The key limit of 16 counts
 // code page 936 bytes (two per Chinese character). An empty (or missing)
 // key gives the text back untouched by the cipher; a key of more than 16

@@ -42,7 +42,10 @@ def read_cases(path, codepage):
     defines = {"VX_CODEPAGE": str(codepage)}
     live = [True]
     cases = []
-    for line in open(path, encoding="utf-8"):
+    text = open(path, encoding="utf-8").read()
+    if not re.search(r"\$\{Vx(Call|Bare)\d\}", text):
+        return cases  # a script of the header's own macros: no export's cases
+    for line in text.splitlines(True):
         words = line.split()
         if not words:
             continue

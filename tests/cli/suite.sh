@@ -183,6 +183,14 @@ if [ "$on_wine" = 1 ]; then
     env VORNELIX_WINE_LC_ALL=en_US.UTF-8 "$tool" gbk-to-utf8 zh-euro.txt
   grep -qF "line 1, column 2" err.txt || fail "GbkToUtf8 refusal under code page 1252" "not column 2: $(cat err.txt)"
 fi
+# --code-page 936: the answer of a code page 936 machine on any machine.
+# Under 1252 the UTF-8 bytes of this text read as 1252 characters, so only
+# the option makes it refuse there.
+printf '\xe4\xb8\x8b\xe4\xb8\x80\xe6\xad\xa5' >next.txt
+expect "gbk-to-utf8 --code-page 936 refuses as code page 936 does" 1 "-" 'break at byte 8 (in U+6B65 "' -- \
+  env VORNELIX_WINE_LC_ALL=en_US.UTF-8 "$tool" gbk-to-utf8 --code-page 936 next.txt
+expect "gbk-to-utf8 --code-page takes 936 only" 2 "-" "--code-page takes 936 only" -- \
+  "$tool" gbk-to-utf8 --code-page 1252 next.txt
 
 # --- No key material in any message -------------------------------------------
 # Messages end up in build logs, so a key's characters, its bytes and the

@@ -16,8 +16,11 @@ lines are the ones computed here.
 Every ```nsis block marked "<!-- checked -->" runs in the same installer,
 with ANSI code page 936 (where the documents' examples hold): its lines in
 order, each with a comment "; $N = VALUE" checked to leave VALUE in $N
-("" for the empty string). !include, Section and SectionEnd lines are left
-out, the installer has its own.
+("" for the empty string, quotes around VALUE dropped). !include, Section,
+SectionEnd and Unicode lines are left out, the installer has its own; a
+checked block must say "Unicode true", the kind of installer it runs in.
+So do the examples in the opening comment of a header (an .nsh among the
+documents): its comment lines "${Vornelix_...} ... ; $N = VALUE".
 """
 import os
 import re
@@ -31,7 +34,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 RUNNER = os.path.join(ROOT, "tests", "installer", "run_installer_tests.sh")
 EXPECTED_RECIPES = {"FileWriteUTF8.nsh", "UrlEncodeUTF8.nsh", "GbkDownloadUrl.nsh",
-                    "EncryptedValues.nsh", "ReadEncryptedLine.nsh"}
+                    "EncryptedValues.nsh", "ReadEncryptedLine.nsh", "SplitFileName.nsh"}
 
 UTF8_TEXTS = ["\u6b22\u8fce\u5b89\u88c5\u672c\u8f6f\u4ef6", "\u4e0b\u4e00\u6b65",
               "\u4f60\u597d\uff0c\u4e16\u754c", "plain ASCII", "smile \U0001F600",
@@ -42,6 +45,8 @@ BASE = "https://example.com/files/"
 GBK_NAMES = ["\u5b89\u88c5\u5305 2.zip", "\u8bf4\u660e\u4e66\uff08\u7b2c2\u7248\uff09.pdf",
              "a+b c.txt", "smile \U0001F600.txt", "plain-name_1.0.exe"]
 KEY = "my secret key"
+FILE_NAMES = ["C:\\Program Files\\My App\\setup.exe", "C:\\My.App\\README", "archive.tar.gz",
+              "README", ".profile", "C:\\dir\\", "name.", "C:\\dir\\.hidden.txt", ""]
 SECRETS = ["C:\\Program Files\\My App", "\u5bc6\u7801\uff1a\u4e2d\u6587123", ""]
 
 
@@ -74,6 +79,14 @@ def gbk_download_url(name):
     return BASE + encoded.replace("+", "%20") if encoded else ""
 
 
+def split_file_name(path):
+    """(name without extension, extension) of the file name after the last
+    backslash; a leading dot belongs to the name."""
+    name = path[path.rfind("\\") + 1:]
+    dot = name.rfind(".")
+    return (name[:dot], name[dot + 1:]) if dot > 0 else (name, "")
+
+
 def encrypt(tool, text):
     made = subprocess.run([tool, "call", "AES_ECB_128_Encrypt", text],
                           env=dict(os.environ, VORNELIX_KEY=KEY), capture_output=True, check=True)
@@ -95,27 +108,54 @@ def recipes(paths):
 
 
 USAGE = re.compile(r"^(?P<code>.*?\S)\s*;\s*(?P<var>\$\w+) = (?P<value>.*?)\s*$")
+HEADER_EXAMPLE = re.compile(r"^;\s*(?P<line>\$\{Vornelix_\w+\}.*;\s*\$\w+ = .*)$")
+
+
+def header_examples(path):
+    """The example lines of a header's comments, as one block."""
+    lines = open(path, encoding="utf-8").read().split("\n")
+    block = ["Unicode true"]
+    for number, line in enumerate(lines, 1):
+        match = HEADER_EXAMPLE.match(line)
+        if match:
+            block.append((number, match.group("line")))
+    return [(1, block)] if len(block) > 1 else []
+
+
+def checked_blocks(path):
+    """(first line, lines) of the checked NSIS blocks of a document or header;
+    a line may be a (number, text) pair where the numbers have gaps."""
+    if path.endswith(".nsh"):
+        return header_examples(path)
+    return [(first, lines) for language, first, lines in marked_blocks(path, "checked")
+            if language == "nsis"]
 
 
 def usage_lines(paths):
     """The checked NSIS blocks as installer lines; raises for a block that
-    checks nothing."""
+    checks nothing or that is not for a Unicode installer."""
     out = []
     for path in paths:
-        for language, first, lines in marked_blocks(path, "checked"):
-            if language != "nsis":
-                continue
+        for first, lines in checked_blocks(path):
             checks = 0
+            unicode = False
             for number, line in enumerate(lines, first):
+                if isinstance(line, tuple):
+                    number, line = line
                 stripped = line.strip()
+                if stripped.split()[:2] == ["Unicode", "true"]:
+                    unicode = True
+                    continue
                 if (not stripped or stripped.startswith(";") or stripped.startswith("!include")
-                        or stripped.split()[0] in ("Section", "SectionEnd")):
+                        or stripped.split()[0] in ("Section", "SectionEnd", "Unicode")):
                     continue
                 match = USAGE.match(line)
                 if not match:
                     out.append(line)
                     continue
-                value = "" if match.group("value") == '""' else match.group("value")
+                value = match.group("value")
+                if len(value) >= 2 and value[0] == value[-1] == '"':
+                    value = value[1:-1]
                 out.append(match.group("code"))
                 out.append("  ${VxExpect} %s %s %s" % (
                     nsis_string("%s:%d" % (os.path.basename(path), number)),
@@ -124,6 +164,9 @@ def usage_lines(paths):
             if checks == 0:
                 raise SystemExit("%s:%d: a checked block with no \"; $N = VALUE\" line"
                                  % (path, first))
+            if not unicode:
+                raise SystemExit("%s:%d: a checked block runs in a Unicode installer but does"
+                                 " not say \"Unicode true\"" % (path, first))
     return out
 
 
@@ -148,6 +191,14 @@ def test_script(tool, recipe_dir, usage):
         lines.append("  ${GbkDownloadUrl} $0 %s %s" % (nsis_string(BASE), nsis_string(name)))
         lines.append("  ${VxExpect} %s $0 %s" % (nsis_string("GbkDownloadUrl " + ascii(name)),
                                                  nsis_string(gbk_download_url(name))))
+
+    for path in FILE_NAMES:
+        name, extension = split_file_name(path)
+        lines.append("  ${SplitFileName} $0 $1 %s" % nsis_string(path))
+        lines.append("  ${VxExpect} %s $0 %s" % (nsis_string("SplitFileName name " + ascii(path)),
+                                                 nsis_string(name)))
+        lines.append("  ${VxExpect} %s $1 %s" % (nsis_string("SplitFileName extension " + ascii(path)),
+                                                 nsis_string(extension)))
 
     subkey = "Software\\Vornelix recipe test"
     ini = "$EXEDIR\\settings.ini"
@@ -204,14 +255,14 @@ def test_script(tool, recipe_dir, usage):
 def main():
     tool, plugin_dir, work = (os.path.abspath(a) for a in sys.argv[1:4])
     docs = sys.argv[4:]
-    found = recipes(docs)
+    found = recipes([d for d in docs if d.endswith(".md")])
     if set(found) != EXPECTED_RECIPES:
         print("FAIL the documents hold the NSIS recipes %s; expected %s"
               % (sorted(found), sorted(EXPECTED_RECIPES)))
         return 1
     failed = 0
     # Results the documents' usage lines show.
-    text = "".join(open(d, encoding="utf-8").read() for d in docs)
+    text = "".join(open(d, encoding="utf-8").read() for d in docs if d.endswith(".md"))
     for claim in ("; $0 = " + urllib.parse.quote("\u6b22\u8fce v2", safe=""),
                   "; $0 = " + gbk_download_url("\u5b89\u88c5\u5305 2.zip")):
         if claim not in text:

@@ -1,5 +1,6 @@
-; GbkToUtf8, Utf8ToGbk and UrlEncode in a real installer. The re-encoding
-; goes through the machine's ANSI code page, so some answers depend on it.
+; GbkToUtf8, Utf8ToGbk, UrlEncode and UrlEncodeUtf8 in a real installer. The
+; re-encoding goes through the machine's ANSI code page, so some answers
+; depend on it.
 !include "harness.nsh"
 
 !define ZHONG "${U+4E2D}"
@@ -59,6 +60,14 @@ Section
   ${VxCall1} UrlEncode "url lone surrogate" "a${U+D800}" ""
   ${VxCall1} UrlEncode "url outside the BMP" "${CLEF}" ""
   ${VxBare0} UrlEncode "url on empty stack" ""
+
+  ; UTF-8 bytes, as Python's urllib.parse.quote(text, safe="") gives them.
+  ${VxCall1} UrlEncodeUtf8 "utf8 url nihao" "${NIHAO}" "%E4%BD%A0%E5%A5%BD"
+  ${VxCall1} UrlEncodeUtf8 "utf8 url space tilde" "a b~" "a%20b~"
+  ${VxCall1} UrlEncodeUtf8 "utf8 url outside the BMP" "${CLEF}" "%F0%9D%84%9E"
+  ${VxCall1} UrlEncodeUtf8 "utf8 url e acute" "${U+00E9}" "%C3%A9"
+  ${VxCall1} UrlEncodeUtf8 "utf8 url empty" "" ""
+  ${VxBare0} UrlEncodeUtf8 "utf8 url on empty stack" ""
 
   ; 341 encoded bytes (1023 units) fit whole; 342 are cut inside a triple.
   ${VxRepeat} $3 "${ZHONG}" 170

@@ -23,7 +23,7 @@ def main():
     if raw.startswith(b"\xff\xfe"):
         lines = raw.decode("utf-16-le", errors="surrogatepass").lstrip("\ufeff").splitlines()
     else:  # an ANSI installer's, in its code page
-        encoding = {"936": "gbk", "65001": "utf-8"}.get(codepage, "cp1252")
+        encoding = {"936": "gbk", "932": "cp932", "65001": "utf-8"}.get(codepage, "cp1252")
         lines = raw.decode(encoding, errors="replace").splitlines()
     passed = sum(1 for line in lines if line.startswith("ok "))
     failures = [line for line in lines if line.startswith("FAIL ")]

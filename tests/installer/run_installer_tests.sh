@@ -3,7 +3,7 @@
 # installer silently under wine, and turns its results.txt into a verdict.
 #
 #   run_installer_tests.sh --plugin-dir DIR --target x86-unicode|amd64-unicode|x86-ansi
-#                          --codepage 1252|936|65001 --work DIR SCRIPT.nsi...
+#                          --codepage 1252|936|932|65001 --work DIR SCRIPT.nsi...
 #
 # For x86-ansi each script is first derived for the code page by
 # ansi_derive.py (which prints how many cases the code page cannot hold),
@@ -52,6 +52,7 @@ trap 'remove_wine_prefix "$WINEPREFIX"' EXIT
 # that locale installed, so it is given to wine alone.
 case "$codepage" in
   936) wine_locale=zh_CN.UTF-8 ;;
+  932) wine_locale=ja_JP.UTF-8 ;;
   1252) wine_locale=en_US.UTF-8 ;;
   65001) wine_locale=hi_IN.UTF-8 ;; # a locale whose ANSI code page is UTF-8
   *) echo "unsupported code page $codepage" >&2; exit 2 ;;
@@ -71,7 +72,8 @@ for script in "$@"; do
     sed "s/^/$name [cp$codepage]:/" "$dir/derive.log"
   fi
   if ! makensis -V2 -INPUTCHARSET UTF8 "-DVX_PLUGIN_DIR=$plugin_dir" "-DVX_TARGET=$target" \
-      "-DVX_OUTFILE=$dir/$name.exe" "-DVX_CODEPAGE=$codepage" "-X!addincludedir $here" "$source" >"$dir/makensis.log" 2>&1; then
+      "-DVX_OUTFILE=$dir/$name.exe" "-DVX_CODEPAGE=$codepage" "-X!addincludedir $here" \
+      "-X!addincludedir $here/../../nsis/Include" "$source" >"$dir/makensis.log" 2>&1; then
     echo "FAIL $name: makensis failed"; cat "$dir/makensis.log"; failed=1; continue
   fi
   # How the installer ended is part of the verdict: results written in

@@ -120,6 +120,32 @@ Var Failures
   Push "${SENTINEL}"
   ${Vornelix_AES_ECB_128_Encrypt} $1 "secret" "12345678901234567"
   !insertmacro CHECK "${WHERE} AES_ECB_128_Encrypt, 17-byte key" $1 ""
+  Push "${SENTINEL}"
+  ${Vornelix_UrlEncodeUtf8} $0 "a b&$R6"
+  !insertmacro CHECK "${WHERE} UrlEncodeUtf8" $0 "a%20b%26%E4%BD%A0%E5%A5%BD"
+  Push "${SENTINEL}"
+  ${Vornelix_GbkToUtf8_Checked} $0 $R6
+  !insertmacro CHECK "${WHERE} GbkToUtf8_Checked" $0 $R7
+  Push "${SENTINEL}"
+  ${Vornelix_GbkToUtf8_Checked} $0 $R5
+  IfErrors 0 +2
+    StrCpy $0 "refused"
+  !insertmacro CHECK "${WHERE} GbkToUtf8_Checked, a refusal" $0 "refused"
+  Push "${SENTINEL}"
+  ${Vornelix_AES_ECB_128_Decrypt_Checked} $1 "xxdTD0HzIHV7SqG/rxHELg==" "key"
+  !insertmacro CHECK "${WHERE} AES_ECB_128_Decrypt_Checked, the empty text" $1 ""
+  Push "${SENTINEL}"
+  ${Vornelix_KeyIsUsable} $0 "12345678901234567"
+  !insertmacro CHECK "${WHERE} KeyIsUsable" $0 "more than 16 bytes in GBK"
+  Push "${SENTINEL}"
+  ${Vornelix_GetFileName} $0 "C:\dir/file.txt"
+  !insertmacro CHECK "${WHERE} GetFileName" $0 "file.txt"
+  Push "${SENTINEL}"
+  FileOpen $2 "$EXEDIR\utf8.txt" w
+  ${Vornelix_FileWriteUtf8} $2 $R6
+  FileSeek $2 0 END $0
+  FileClose $2
+  !insertmacro CHECK "${WHERE} FileWriteUtf8" $0 "6"
   ; A flag the script raised before the call does not survive it.
   Push "${SENTINEL}"
   SetErrors

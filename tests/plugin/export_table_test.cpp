@@ -107,15 +107,16 @@ TEST(ExportTableTest, EveryBodyPopsAndPushesAsItsRowSays) {
 }
 
 // A body takes its strings in its row's units: the frame's own for a row
-// of kFrameUnits (so that a frame of byte strings searches its bytes),
-// code page 936 bytes for the rest.
+// of kFrameUnits or kFrameUnitsToGbk (so that a frame of byte strings
+// searches its bytes, and UrlEncodeUtf8 reads every character), code page
+// 936 bytes for the rest.
 TEST(ExportTableTest, EveryBodyTakesItsStringsInItsRowsUnits) {
   for (size_t i = 0; i < kExportCount; ++i) {
     RecordingFrame frame;
     kExportBodies<RecordingFrame>[i].run(frame);
     const ExportFacts &facts = kExportTable[i];
     const std::string pops = frame.log().substr(0, frame.log().find('>'));
-    const char wrong = facts.units == Units::kFrameUnits ? 's' : 'n';
+    const char wrong = facts.units == Units::kGbkBytes ? 'n' : 's';
     EXPECT_EQ(pops.find(wrong), std::string::npos)
         << facts.name << ": " << pops;
   }

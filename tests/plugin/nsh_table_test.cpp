@@ -1,8 +1,11 @@
 // Vornelix.nsh against the export table: every export has its macro
 // `${Vornelix_NAME} OUT ARG...` with the row's arguments by name in the
-// row's order, pushes them last first (so that the first ends on top),
-// calls the export and pops the result with the row's argument count; and
-// the file has no macro for an export the table does not know.
+// row's order, clears the error flag, pushes them last first (so that the
+// first ends on top), calls the export and pops the result with the row's
+// argument count; and no macro calls an export the table does not know.
+// The header's own macros (the checked forms, the key check, the file
+// writer), which call the plug-in only through the exports' macros, have
+// an !define of their own name each.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -46,7 +49,8 @@ std::string Upper(std::string text) {
   return text;
 }
 
-// The public macros, "Vornelix_NAME_" by NAME, and the file's !defines.
+// The public macros, "Vornelix_NAME_" by NAME (parameters from the first,
+// OUT for an export's), and the file's !defines.
 struct Header {
   std::map<std::string, Macro> macros;
   std::vector<std::string> defines;
@@ -69,10 +73,7 @@ Header Read(const char *path) {
       if (name.compare(0, prefix.size(), prefix) == 0 && name.back() == '_') {
         open = &header.macros[name.substr(prefix.size(),
                                           name.size() - prefix.size() - 1)];
-        EXPECT_GE(words.size(), 3u) << line;
-        EXPECT_EQ(words.size() >= 3 ? words[2] : "", "OUT") << line;
-        open->parameters.assign(words.begin() + (words.size() >= 3 ? 3 : 2),
-                                words.end());
+        open->parameters.assign(words.begin() + 2, words.end());
       }
       continue;
     }
@@ -97,19 +98,23 @@ TEST(NshTableTest, EveryExportHasItsMacroWithTheRowsArguments) {
     ASSERT_NE(found, header.macros.end()) << "no macro for " << facts.name;
     const Macro &macro = found->second;
 
-    std::vector<std::string> names;
+    std::vector<std::string> names{"OUT"};
     for (size_t i = 0; i < facts.pop_count; ++i) {
       names.push_back(Upper(facts.pops[i].name));
     }
     EXPECT_EQ(macro.parameters, names) << facts.name;
 
-    // The Push lines, the call, and the result's pop, in that order.
+    // The Push lines after the flag is cleared, the call, and the result's
+    // pop, in that order (a copy pushed before the flag is cleared is the
+    // macro's own).
     std::vector<std::string> pushes;
     std::string call;
     std::string pop_result;
     for (const std::string &line : macro.body) {
       const std::vector<std::string> words = Words(line);
-      if (words[0] == "Push" && call.empty()) {
+      if (words[0] == "ClearErrors" && call.empty()) {
+        pushes.clear();
+      } else if (words[0] == "Push" && call.empty()) {
         pushes.push_back(words.size() == 2 ? words[1] : line);
       } else if (words[0].compare(0, 10, "Vornelix::") == 0) {
         call = words[0];
@@ -120,28 +125,49 @@ TEST(NshTableTest, EveryExportHasItsMacroWithTheRowsArguments) {
       }
     }
     std::vector<std::string> expected_pushes;
-    for (size_t i = names.size(); i > 0; --i) {
+    for (size_t i = names.size(); i > 1; --i) {
       expected_pushes.push_back("`${" + names[i - 1] + "}`");
     }
     EXPECT_EQ(pushes, expected_pushes) << facts.name;
     EXPECT_EQ(call, std::string("Vornelix::") + facts.name);
     EXPECT_EQ(pop_result, std::to_string(facts.pop_count)) << facts.name;
+  }
+}
 
-    const std::string define = std::string("!define Vornelix_") + facts.name +
-                               " \"!insertmacro Vornelix_" + facts.name + "_\"";
+// The plug-in call of a macro's own body, or "".
+std::string CallIn(const Macro &macro) {
+  for (const std::string &line : macro.body) {
+    if (line.compare(0, 10, "Vornelix::") == 0) {
+      return Words(line)[0].substr(10);
+    }
+  }
+  return "";
+}
+
+TEST(NshTableTest, OnlyTheExportsMacrosCallThePlugin) {
+  const Header header = Read(VORNELIX_NSH_PATH);
+  size_t calling = 0;
+  for (const auto &macro : header.macros) {
+    const std::string call = CallIn(macro.second);
+    if (!call.empty()) {
+      ++calling;
+      EXPECT_EQ(call, macro.first);
+      EXPECT_NE(FindExportFacts(macro.first.c_str()), nullptr) << macro.first;
+    }
+  }
+  EXPECT_EQ(calling, kExportCount);
+}
+
+TEST(NshTableTest, EveryMacroHasItsDefine) {
+  const Header header = Read(VORNELIX_NSH_PATH);
+  for (const auto &macro : header.macros) {
+    const std::string define = "!define Vornelix_" + macro.first +
+                               " \"!insertmacro Vornelix_" + macro.first + "_\"";
     bool defined = false;
     for (const std::string &line : header.defines) {
       defined = defined || line == define;
     }
     EXPECT_TRUE(defined) << define;
-  }
-}
-
-TEST(NshTableTest, NoMacroForAnExportTheTableLacks) {
-  const Header header = Read(VORNELIX_NSH_PATH);
-  EXPECT_EQ(header.macros.size(), kExportCount);
-  for (const auto &macro : header.macros) {
-    EXPECT_NE(FindExportFacts(macro.first.c_str()), nullptr) << macro.first;
   }
 }
 

@@ -74,6 +74,7 @@ const Call kCalls[] = {
     {"FindCharPos", {"hello", "l", "3"}, "3"},
     {"rFindCharPos", {"hello", "l", "2"}, "2"},
     {"substr", {"hello", "1", "3"}, "ell"},
+    {"UrlEncodeUtf8", {"a b/c"}, "a%20b%2Fc"},
 };
 
 template <typename Char> std::basic_string<Char> Ascii(const char *text) {

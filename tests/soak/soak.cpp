@@ -116,6 +116,7 @@ std::vector<Case> MakeCases(int string_size) {
       {"FindCharPos", {}, false, L"0"},
       {"rFindCharPos", {}, false, L"0"},
       {"substr", {}, false, L""},
+      {"UrlEncodeUtf8", {}, false, L""},
       // Only some of the arguments.
       {"AES_ECB_128_Encrypt", {L"abc"}, false, L"abc"},
       {"AES_ECB_128_Decrypt", {L"Zm9v"}, false, L"Zm9v"},
@@ -148,9 +149,12 @@ std::vector<Case> MakeCases(int string_size) {
       {"FindCharPos", {L"hello", L"L", L""}, true, L"-1"},
       {"rFindCharPos", {L"hello", L"l", L"2"}, true, L"2"},
       {"substr", {L"hello", L"1", L"3"}, true, L"ell"},
+      {"UrlEncodeUtf8", {L"a b/c"}, true, L"a%20b%2Fc"},
+      {"UrlEncodeUtf8", {hangul}, true, L"%EA%B0%80"},
       // Bad arguments.
       {"GbkToUtf8", {L"a" + lone}, true, L""},
       {"UrlEncode", {hangul}, true, L""},
+      {"UrlEncodeUtf8", {L"a" + lone}, true, L""},
       {"AES_ECB_128_Encrypt", {L"abc", L"0123456789abcdefg"}, true, L""},
       {"AES_ECB_128_Encrypt", {L"abc", lone}, true, L""}, // refused
       {"AES_ECB_128_Decrypt", {L"XicFC1nIif7p+VMTclm/aw=", L"key"}, true, L""},
@@ -164,6 +168,7 @@ std::vector<Case> MakeCases(int string_size) {
       {"UrlEncode", {tildes}, true, encoded},
       {"GbkToUtf8", {big_a}, true, cut_a},
       {"substr", {big_a, L"0", L"0"}, true, cut_a},
+      {"UrlEncodeUtf8", {big_a}, true, cut_a},
   };
 }
 

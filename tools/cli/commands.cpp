@@ -549,7 +549,19 @@ int GbkToUtf8Text(const CommandLine &line) {
       ToGbk(text, "the text", "the plug-in returns \"\" for it");
   // The carrier is the text's UTF-8 bytes read as code page 936, so it
   // fails where those bytes do not pair up as code page 936 codes.
-  const ByteString utf8 = encoding::AnsiToUtf8(gbk);
+  ByteString utf8;
+  if (line.code_page_936) {
+    // The code page 936 bytes came from WideToGbk, so they read back.
+    size_t lone = 0;
+    const std::string spelt =
+        EncodeUtf8(encoding::GbkToWide(gbk).value, &lone);
+    if (!utf8.Append(reinterpret_cast<const uint8_t *>(spelt.data()),
+                     spelt.size())) {
+      throw Failure("out of memory converting the text");
+    }
+  } else {
+    utf8 = encoding::AnsiToUtf8(gbk);
+  }
   const Result<WideString> result = encoding::GbkToWide(utf8);
   if ((!gbk.empty() && utf8.empty()) || result.error == Error::kOutOfMemory) {
     throw Failure("out of memory converting the text");

@@ -36,6 +36,9 @@ struct CommandLine {
   // --trim-newline: one line break at the end of the input text is dropped,
   // as it is for a key file.
   bool trim_newline = false;
+  // --code-page 936 (gbk-to-utf8): the answer of a machine whose ANSI code
+  // page is 936, whatever this machine's is.
+  bool code_page_936 = false;
 };
 
 int Encrypt(const CommandLine &line);

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -114,7 +113,7 @@ const char kDecryptHelp[] =
     "                    as an installer with that string size does\n";
 
 const char kGbkToUtf8Help[] =
-    "Usage: vornelix gbk-to-utf8 [--string-size N] [INPUT]\n"
+    "Usage: vornelix gbk-to-utf8 [--string-size N] [--code-page 936] [INPUT]\n"
     "\n"
     "Prints what GbkToUtf8 returns for the UTF-8 text of INPUT (or standard\n"
     "input), taken exactly as it is: the script string that carries the text's\n"
@@ -124,7 +123,9 @@ const char kGbkToUtf8Help[] =
     "which character).\n"
     "\n"
     "Options:\n"
-    "  --string-size N   cut the text and the result to N - 1 UTF-16 units\n";
+    "  --string-size N   cut the text and the result to N - 1 UTF-16 units\n"
+    "  --code-page 936   answer as on a machine whose ANSI code page is 936,\n"
+    "                    whatever this one's is\n";
 
 const char kUtf8ToGbkHelp[] =
     "Usage: vornelix utf8-to-gbk [--string-size N] [INPUT]\n"
@@ -345,6 +346,12 @@ bool Parse(const Command &command, int argc, char **argv, CommandLine *line) {
     } else if (TakeOption("--string-size", argc, argv, &i, &value)) {
       line->string_size = ParseStringSize(value);
       line->string_size_given = true;
+    } else if (command.name == "gbk-to-utf8" &&
+               TakeOption("--code-page", argc, argv, &i, &value)) {
+      if (value != "936") {
+        throw UsageError("--code-page takes 936 only");
+      }
+      line->code_page_936 = true;
     } else if (command.takes_key &&
                TakeOption("--key-file", argc, argv, &i, &value)) {
       line->key_file = value;

@@ -1,4 +1,4 @@
-; Vornelix plug-in example: calls each of the eight exports through
+; Vornelix plug-in example: calls each of the nine exports through
 ; Vornelix.nsh and shows what they return, in the installer's details list
 ; and in results.txt in the installation folder. The uninstaller calls the
 ; plug-in as well, and shows what it gets in its details list and in
@@ -129,6 +129,9 @@ Section "Vornelix example"
   ; Percent-encoding of the code page 936 bytes, for a query string.
   ${Vornelix_UrlEncode} $0 "name=$2 & more"
   ${ShowResult} 'UrlEncode("name=<ni hao> & more")' $0
+  ; The same text's UTF-8 bytes, as most web servers expect them.
+  ${Vornelix_UrlEncodeUtf8} $0 "name=$2 & more"
+  ${ShowResult} 'UrlEncodeUtf8("name=<ni hao> & more")' $0
 
   ; A string that carries UTF-8 bytes, and back.
   ${Vornelix_GbkToUtf8} $1 $2
@@ -147,6 +150,15 @@ Section "Vornelix example"
   ${ShowResult} 'AES_ECB_128_Encrypt("text", <32-byte key>)' $0
   ${Vornelix_AES_ECB_128_Decrypt} $0 "not a cipher text" "my secret key"
   ${ShowResult} 'AES_ECB_128_Decrypt("not a cipher text", "my secret key")' $0
+  ; A key from the user can be checked first, and a checked form raises
+  ; the error flag on a refusal.
+  ${Vornelix_KeyIsUsable} $0 "a key of more than sixteen bytes"
+  ${ShowResult} 'KeyIsUsable(<32-byte key>)' $0
+  ${Vornelix_AES_ECB_128_Decrypt_Checked} $0 "not a cipher text" "my secret key"
+  StrCpy $1 "clear"
+  IfErrors 0 +2
+    StrCpy $1 "raised"
+  ${ShowResult} 'AES_ECB_128_Decrypt_Checked("not a cipher text", "my secret key") error flag' $1
 !ifdef NSIS_UNICODE
   ; (An ANSI installer holds only what its code page can.)
   ${Vornelix_UrlEncode} $0 "smile ${U+263A}"
