@@ -1,14 +1,17 @@
 # A thin front to the CMake presets. `make` installs what building needs (as
 # root, through apt) and builds the distributable tree into dist/;
-# `make test` installs what the tests need as well, then builds and runs
-# every test suite; `make install` copies dist/ and the tool under PREFIX,
-# `make uninstall` removes them again.
+# `make check` installs what the tests need as well, then builds and runs
+# the host and sanitizer unit tests (a minute); `make test` builds and runs
+# every tier (the `all` preset: tests/tiers); `make coverage` prints the
+# unit tests' line coverage of src/; `make install` copies dist/ and the
+# tool under PREFIX, `make uninstall` removes them again.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 180
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps test-deps dist install uninstall test bench fuzz format format-check tidy clean
+.PHONY: all deps test-deps dist install uninstall check test coverage bench fuzz format format-check \
+  tidy clean
 
 all: dist
 
@@ -50,8 +53,24 @@ install: dist
 uninstall:
 	PREFIX="$(PREFIX)" DESTDIR="$(DESTDIR)" tools/uninstall.sh
 
+# Both presets run even when the first fails.
+check: build-host build-asan
+	@status=0; for preset in host asan; do \
+	  ctest --preset $$preset -L unit -j $(JOBS) || status=1; done; exit $$status
+
+# One ctest run: each preset's ctest, then each tests/*/suite.sh, one at a
+# time with JOBS cores each; `ctest --preset all -L LABEL` runs one tier.
 test: test-deps
-	tools/run-tests.sh
+	cmake --preset all >/dev/null
+	JOBS=$(JOBS) ctest --preset all
+
+# Counts from an earlier run would add to this one's.
+coverage: build-coverage
+	find build/coverage -name '*.gcda' -delete
+	ctest --preset coverage -j $(JOBS)
+	mkdir -p build/coverage/html
+	gcovr --root . --filter src/ --txt - --html-details build/coverage/html/index.html \
+	  --print-summary build/coverage
 
 bench: build-bench
 	bench/run.sh build/bench

@@ -12,28 +12,37 @@
 # (about 8.8 MB of UTF-8), made by a fixed generator so that every run sees
 # the same bytes.
 #
-# Usage: bench/cli.sh VORNELIX_BINARY OUTPUT_FILE
-# Writes lines "NAME NANOSECONDS" (medians) to OUTPUT_FILE; REPETITIONS
-# (default 5) runs of each, ours and the pipeline's taking turns.
+# It also counts the peak resident memory of each of the tool's text
+# commands against the size of its input, on the same text (url-encode also
+# on a text of characters that are all escaped, gbk-to-utf8 and
+# utf8-to-gbk on a text and a carrier that convert).
+#
+# Usage: bench/cli.sh VORNELIX_BINARY OUTPUT_FILE [OLD_VORNELIX_BINARY]
+# Writes lines "NAME NANOSECONDS" (medians) and "Memory_COMMAND RATIO" to
+# OUTPUT_FILE; REPETITIONS (default 5) runs of each, ours and the
+# pipeline's taking turns. With an old tool, it takes its turn beside ours
+# and its lines are named Old_*.
 set -eu
 
-tool=${1:?usage: $0 VORNELIX_BINARY OUTPUT_FILE}
-out=${2:?usage: $0 VORNELIX_BINARY OUTPUT_FILE}
-for program in iconv openssl python3; do
+tool=${1:?usage: $0 VORNELIX_BINARY OUTPUT_FILE [OLD_VORNELIX_BINARY]}
+out=${2:?usage: $0 VORNELIX_BINARY OUTPUT_FILE [OLD_VORNELIX_BINARY]}
+old_tool=${3:-}
+for program in iconv openssl python3 /usr/bin/time; do
   command -v "$program" >/dev/null || { echo "$program is not installed" >&2; exit 1; }
 done
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT INT TERM
 
-python3 - "$tool" "$out" "$tmp" "${REPETITIONS:-5}" <<'PY'
+python3 - "$tool" "$out" "$tmp" "${REPETITIONS:-5}" "$old_tool" <<'PY'
 import os
 import statistics
 import subprocess
 import sys
 import time
 
-tool, out, tmp, repetitions = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+tool, out, tmp, repetitions, old_tool = sys.argv[1:6]
+repetitions = int(repetitions)
 
 # A linear congruential generator: the same text on every machine and run.
 state = 12345
@@ -67,15 +76,22 @@ env = dict(os.environ, VORNELIX_KEY=key, OPENSSL_ia32cap="~0x200020000000000")
 cipher_ours, cipher_theirs = (os.path.join(tmp, n) for n in ("ours.b64", "theirs.b64"))
 back_ours, back_theirs = (os.path.join(tmp, n) for n in ("ours.txt", "theirs.txt"))
 
-RUNS = {
-    "encrypt": (
-        [tool, "encrypt", "--no-newline", "-o", cipher_ours, plain],
-        f"iconv -f UTF-8 -t GBK <'{plain}' | "
-        f"openssl enc -aes-128-ecb -base64 -A -K {hex_key} >'{cipher_theirs}'"),
-    "decrypt": (
-        [tool, "decrypt", "--no-newline", "-o", back_ours, cipher_theirs],
-        f"openssl enc -d -aes-128-ecb -base64 -A -K {hex_key} <'{cipher_theirs}' | "
-        f"iconv -f GBK -t UTF-8 >'{back_theirs}'"),
+# The tool writes to standard output, redirected to the file as the
+# pipeline's is: -o replaces its file whole (written, synced, renamed), and
+# a sync (ext4's, here) also writes out whatever else is waiting, the
+# pipeline's last output among it, so it would time the disk.
+def runs(program):
+    return {
+        "encrypt": (f"'{program}' encrypt --no-newline '{plain}' >'{cipher_ours}'"),
+        "decrypt": (f"'{program}' decrypt --no-newline '{cipher_theirs}' >'{back_ours}'"),
+    }
+
+
+PIPELINES = {
+    "encrypt": f"iconv -f UTF-8 -t GBK <'{plain}' | "
+               f"openssl enc -aes-128-ecb -base64 -A -K {hex_key} >'{cipher_theirs}'",
+    "decrypt": f"openssl enc -d -aes-128-ecb -base64 -A -K {hex_key} <'{cipher_theirs}' | "
+               f"iconv -f GBK -t UTF-8 >'{back_theirs}'",
 }
 
 
@@ -90,22 +106,62 @@ def read(path):
         return f.read()
 
 
-lines = []
-for name, (ours, theirs) in RUNS.items():
-    times = {"ours": [], "theirs": []}
-    timed(theirs, True)  # warm-up, and the cipher text decrypt reads
-    timed(ours, False)
-    for _ in range(repetitions):
-        times["ours"].append(timed(ours, False))
-        times["theirs"].append(timed(theirs, True))
+def same(name):
     if name == "encrypt":
-        same = read(cipher_ours) == read(cipher_theirs)
-    else:
-        same = read(back_ours) == read(back_theirs) == text
-    if not same:
-        sys.exit(f"vornelix {name} and the pipeline give different bytes")
-    lines.append(f"Ours_{name} {statistics.median(times['ours']) * 1e9:.0f}")
-    lines.append(f"Pipeline_{name} {statistics.median(times['theirs']) * 1e9:.0f}")
+        return read(cipher_ours) == read(cipher_theirs)
+    return read(back_ours) == read(back_theirs) == text
+
+
+sides = {"Ours": tool}
+if old_tool:
+    sides["Old"] = old_tool
+lines = []
+for name, pipeline in PIPELINES.items():
+    times = {side: [] for side in list(sides) + ["Pipeline"]}
+    timed(pipeline, True)  # warm-up, and the cipher text decrypt reads
+    for program in sides.values():
+        timed(runs(program)[name], True)
+    for _ in range(repetitions):
+        for side, program in sides.items():
+            times[side].append(timed(runs(program)[name], True))
+            if not same(name):
+                sys.exit(f"{program} {name} and the pipeline give different bytes")
+        times["Pipeline"].append(timed(pipeline, True))
+    for side, values in times.items():
+        lines.append(f"{side}_{name} {statistics.median(values) * 1e9:.0f}")
+
+# Peak memory: each command once on its input, the result to a file.
+carrier_source = os.path.join(tmp, "carrier-source.txt")
+with open(carrier_source, "wb") as f:
+    # U+4E2D U+6587 in UTF-8 (E4 B8 AD E6 96 87) pair up as three code
+    # page 936 codes, so that gbk-to-utf8 converts the whole text.
+    f.write("\u4e2d\u6587 ab;".encode() * 600_000)
+carrier = os.path.join(tmp, "carrier.txt")
+subprocess.run([tool, "gbk-to-utf8", "--no-newline", "-o", carrier, carrier_source],
+               env=env, check=True)
+escaped = os.path.join(tmp, "escaped.txt")
+with open(escaped, "wb") as f:
+    f.write("%&/\u4e2d".encode() * 1_500_000)
+MEMORY = [("encrypt", plain), ("decrypt", cipher_theirs), ("url-encode", plain),
+          ("url-encode-escaped", escaped), ("gbk-to-utf8", carrier_source),
+          ("utf8-to-gbk", carrier)]
+
+
+def peak(command):
+    """The peak resident bytes of one run of `command`, from GNU time (a
+    child of this process would count this process's memory as its own)."""
+    report = os.path.join(tmp, "peak.txt")
+    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + command, env=env,
+                   check=True, stdout=subprocess.DEVNULL)
+    return int(read(report).split()[-1]) * 1024  # KiB on Linux
+
+
+for side, program in sides.items():
+    for name, path in MEMORY:
+        command = name.replace("-escaped", "")
+        result = os.path.join(tmp, "memory.out")
+        used = peak([program, command, "-o", result, path])
+        lines.append(f"Memory{side}_{name} {used / os.path.getsize(path):.2f}")
 lines.append(f"Bytes {len(text)}")
 with open(out, "w") as f:
     f.write("\n".join(lines) + "\n")

@@ -27,7 +27,9 @@
 #
 # Environment: REPETITIONS (default 5), LOADER_SECONDS (default 0.2, per
 # repetition of a loader measurement), INSTALLER_CALLS (default 10000, per
-# round of the installer measurement), MINGW32_BUILD, MINGW64_BUILD.
+# round of the installer measurement), MINGW32_BUILD, MINGW64_BUILD,
+# OLD_VORNELIX (another build of the tool, timed and measured beside this
+# one: the tool rows of a change side by side).
 set -eu
 
 build=${1:?usage: $0 BENCH_BUILD_DIR}
@@ -76,7 +78,7 @@ run call plugin/vornelix_call_bench "$@" --benchmark_min_time=0.2
 echo "peak heap of one call" >&2
 "$build/bench/plugin/vornelix_heap_bench" >"$tmp/heap.txt"
 echo "the tool beside iconv | openssl" >&2
-"$root/bench/cli.sh" "$build/tools/cli/vornelix" "$tmp/cli.txt"
+"$root/bench/cli.sh" "$build/tools/cli/vornelix" "$tmp/cli.txt" ${OLD_VORNELIX:+"$OLD_VORNELIX"}
 
 # The loader under wine, against the DLL of the mingw32 build.
 loader_note=""
@@ -280,8 +282,20 @@ if values:
             "against the pipeline, OpenSSL masked: time per run (goal: ratio 1.00 or more)")
     for name, reference in (("encrypt", "iconv | openssl enc"),
                             ("decrypt", "openssl enc -d | iconv")):
-        ours, theirs = values["Ours_" + name], values["Pipeline_" + name]
-        row(f"vornelix {name}", duration(ours), reference, duration(theirs), theirs / ours)
+        theirs = values["Pipeline_" + name]
+        for side, label in (("Ours", ""), ("Old", " (old tool)")):
+            if f"{side}_{name}" in values:
+                ours = values[f"{side}_{name}"]
+                row(f"vornelix {name}{label}", duration(ours), reference,
+                    duration(theirs), theirs / ours)
+    heading("The tool's peak resident memory against its input (goal: 4.00 or"
+            " less; the ratio is the goal over ours)")
+    for key in [k for k in values if k.startswith("MemoryOurs_")] + \
+            [k for k in values if k.startswith("MemoryOld_")]:
+        side, name = key[len("Memory"):].split("_", 1)
+        label = " (old tool)" if side == "Old" else ""
+        row(f"vornelix {name}{label}", f"{values[key]:.2f} x", "goal", "4.00 x",
+            4.0 / values[key])
 
 heading("Real DLL under wine, from the loader: calls per second"
         + (f" ({loader_note})" if loader_note else ""))

@@ -17,14 +17,15 @@ build_packages="cmake ninja-build g++ make zip git python3-markdown
 
 # What only the tests, benchmarks and fuzzing use: wine runs the Windows
 # builds, makensis builds test installers, GoogleTest and Google Benchmark,
-# OpenSSL for the differential tests, clang for libFuzzer, valgrind, the
-# interpreters that run the documentation's recipes, Chromium with a font
-# for Chinese to open its HTML pages; locales holds the sources localedef
-# compiles the locales wine maps file names through from.
+# OpenSSL for the differential tests, clang for libFuzzer, valgrind, gcovr
+# for line coverage, GNU time for the tool's peak memory in the benchmarks,
+# the interpreters that run the documentation's recipes, Chromium with a
+# font for Chinese to open its HTML pages; locales holds the sources
+# localedef compiles the locales wine maps file names through from.
 test_packages="python3 locales
-  nsis wine wine32:i386 wine64
+  nsis wine wine32:i386 wine64 gcovr
   googletest libgtest-dev libbenchmark-dev libssl-dev openssl
-  clang libclang-rt-14-dev valgrind
+  clang libclang-rt-14-dev valgrind time
   php-cli openjdk-17-jdk-headless python3-cryptography nodejs node-iconv-lite
   chromium fonts-noto-cjk"
 

@@ -1,6 +1,5 @@
 #include "encoding/codepage.h"
 
-#include "common/words.h"
 #include "platform/platform.h"
 
 #include <cstdint>
@@ -20,16 +19,8 @@ size_t TextLength(const uint8_t *bytes, size_t size) {
              : size;
 }
 
-// Four units at a time: a text from the installer is up to string size
-// units long and holds no NUL, so the scan is usually the whole of it.
 size_t TextLength(const char16_t *units, size_t size) {
   size_t length = 0;
-  for (; size - length >= words::kUnitsPerWord;
-       length += words::kUnitsPerWord) {
-    if (words::ZeroLanes(words::LoadUnits(units + length)) != 0) {
-      break;
-    }
-  }
   while (length < size && units[length] != 0) {
     ++length;
   }
@@ -119,6 +110,10 @@ ByteString AnsiToUtf8(const ByteString &bytes) {
                           Replacing<char16_t, uint8_t>{&platform::WideToUtf8},
                           kUtf8PerUnit)
       .value;
+}
+
+bool AnsiIsGbk() {
+  return platform::AnsiCodePageIs936();
 }
 
 Result<WideString> AnsiToText(const ByteString &bytes) {

@@ -41,6 +41,11 @@ ByteString Utf8ToAnsi(const ByteString &bytes);
 Result<WideString> AnsiToText(const ByteString &bytes);
 Result<ByteString> TextToAnsi(const WideString &text);
 
+// Whether the machine's ANSI code page is 936 itself (always so on the host
+// build): TextToAnsi then gives code page 936 bytes, exactly, where
+// WideToGbk takes best-fit substitutes.
+bool AnsiIsGbk();
+
 // The same strings as code page 936 bytes and back, as AnsiToText then
 // WideToGbk, and GbkToWide then TextToAnsi, give them, each error that of
 // the step that fails. Where the ANSI code page is 936 itself, the bytes

@@ -1,15 +1,30 @@
 #include "encoding/url_encode.h"
 
-#include "encoding/url_length.h"
-
 #include <cstdint>
 #include <cstring>
 
 namespace vornelix::encoding {
 namespace {
 
-// What each byte becomes, worked out by the compiler from the rules of
-// url_length.h:
+// The tests of the "C" locale, which admit only ASCII; the process-wide
+// locale may be anything while the installer runs.
+constexpr bool IsAlnum(uint8_t byte) {
+  return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+         (byte >= 'a' && byte <= 'z');
+}
+
+constexpr bool IsSpace(uint8_t byte) {
+  return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
+// A byte that is written as one character (white space as "+"); every
+// other byte takes three ("%" and two hex digits).
+constexpr bool StaysAsItIs(uint8_t byte) {
+  return IsAlnum(byte) || byte == '-' || byte == '_' || byte == '.' ||
+         IsSpace(byte);
+}
+
+// What each byte becomes, worked out by the compiler from the rules above:
 // up to three characters, then their number in the fourth byte, so that
 // the loop loads and stores a fixed four bytes and moves on by the number,
 // with no test per byte (the number is overwritten by what follows).
@@ -48,16 +63,17 @@ constexpr size_t kChunk = 1024;
 // of the last fixed-size store.
 constexpr size_t kChunkInput = (kChunk - 4) / 3;
 
-} // namespace
-
-// A table lookup, not the rule: it takes no branch per byte.
-size_t EncodedLengthPlain(const uint8_t *bytes, size_t length) {
-  size_t single = 0;
+// Characters in the encoding of bytes[0..length), read from the table, so
+// that the rule is spelt once.
+size_t EncodedLength(const uint8_t *bytes, size_t length) {
+  size_t characters = 0;
   for (size_t i = 0; i < length; ++i) {
-    single += kEncode.text[bytes[i]][3] == 1 ? 1u : 0u;
+    characters += kEncode.text[bytes[i]][3];
   }
-  return 3 * length - 2 * single;
+  return characters;
 }
+
+} // namespace
 
 ByteString UrlEncodeBytes(const ByteString &bytes) {
   const void *nul = std::memchr(bytes.data(), 0, bytes.size());

@@ -97,23 +97,4 @@ bool AnsiCodePageIs936();
 // answers for code page 936.
 size_t AnsiCharacterSize(const uint8_t *bytes, size_t available);
 
-#if !defined(_WIN32)
-// --- Code page 936 a character at a time (host build only) ------------------
-// The host stand-in's own code page 936, for callers that build tables of
-// their own from it (the command-line tool's one-pass cipher). The Windows
-// build has only the system's conversions above.
-
-// Whether `byte` opens a two-byte code (0x81-0xFE).
-bool IsCp936LeadByte(uint8_t byte);
-// The unit of a byte that is no lead byte; 0 for a lead byte.
-char16_t Cp936UnitOfByte(uint8_t byte);
-// The unit of a two-byte code, or 0 when the pair is no defined code (the
-// trail cannot follow a lead byte, or the code page leaves it undefined).
-char16_t Cp936UnitOfPair(uint8_t lead, uint8_t trail);
-// The code a unit converts to under flags 0, best fit included: one byte
-// (< 0x100) or lead << 8 | trail; 0 when the unit needs the default
-// character, and for U+0000.
-uint16_t Cp936CodeOfUnit(char16_t unit);
-#endif
-
 } // namespace vornelix::platform

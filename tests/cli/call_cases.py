@@ -3,7 +3,8 @@
 
 Reads the ${VxCallN} and ${VxBareN} cases of the installer tests (whose
 expected results the real DLL meets inside real installers) and runs each
-through `TOOL call`, which must print the same result. Cases that a command
+through `TOOL call`, which must print the same result: the host tool in
+make check (code page 936), vornelix.exe under wine. Cases that a command
 line cannot state are left out: a result kept in a variable, a lone
 surrogate in an argument, and a VxCall with fewer arguments than the export
 pops (the DLL then pops the harness's sentinel too).

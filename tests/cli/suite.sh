@@ -1,4 +1,5 @@
 #!/bin/bash
+# labels: slow
 # suite: command-line tool
 # The vornelix tool end to end: its cipher text is byte for byte OpenSSL's
 # (enc -aes-128-ecb -base64 -A with the key's code page 936 bytes

@@ -1,4 +1,5 @@
 #!/bin/bash
+# labels: wine package
 # suite: compile-time encryption
 # Vornelix.nsh's compile-time macros under Linux makensis, in real
 # compiles: the installer VornelixEncryptFile builds decrypts the value at

@@ -1,4 +1,5 @@
 #!/bin/bash
+# labels: wine slow
 # suite: documentation recipes and figures
 # Runs every recipe of the user documentation: the interop recipes
 # (OpenSSL, Python, PHP, Java, Node.js) against cipher text from the

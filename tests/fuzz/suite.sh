@@ -1,4 +1,5 @@
 #!/bin/bash
+# labels: slow
 # suite: fuzz targets, brief
 # Builds the libFuzzer targets (fuzz preset: clang, ASan, UBSan) and runs
 # each for a few seconds on its corpus, so that they keep building and the

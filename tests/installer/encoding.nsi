@@ -52,6 +52,7 @@ Section
   ${VxCall1} UrlEncode "url percent" "100%" "100%25"
   ${VxCall1} UrlEncode "url plus" "A+B" "A%2bB"
   ${VxCall1} UrlEncode "url tilde" "~" "%7e"
+  ${VxCall1} UrlEncode "url other marks" "*'()!#" "%2a%27%28%29%21%23"
   ${VxCall1} UrlEncode "url zhong" "${ZHONG}" "%d6%d0"
   ${VxCall1} UrlEncode "url nihao shijie" "${NIHAO} ${U+4E16}${U+754C}" "%c4%e3%ba%c3+%ca%c0%bd%e7"
   ${VxCall1} UrlEncode "url e acute" "${U+00E9}" "%a8%a6"

@@ -1,4 +1,5 @@
 #!/bin/bash
+# labels: package wine
 # suite: distributable package
 # The zip as a user gets it, unpacked over a copy of the NSIS installation
 # and nothing else: exactly the expected files; the three DLLs of the right

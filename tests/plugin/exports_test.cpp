@@ -1,7 +1,6 @@
-// The exports through a stack: for the three searches the order of the
-// pops, numbers as text both ways, and the documented results for
-// H = "hello"; for the other five one good and one refused call each (their
-// subsystems' tests hold the detail).
+// The exports through a stack: substr's cut by units; for the other five
+// one good and one refused call each (their subsystems' tests and the
+// installer cases hold the detail).
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -52,59 +51,14 @@ WideString CallWith(ExportFunction function,
   return result;
 }
 
-TEST(SearchExportsTest, AnswerTheDocumentedCases) {
-  const ExportCase cases[] = {
-      {&FindCharPos, {u"hello", u"l", nullptr}, u"2"},
-      {&FindCharPos, {u"hello", u"l", u"3"}, u"3"},
-      {&FindCharPos, {u"hello", u"l", u"4"}, u"-1"},
-      {&FindCharPos, {u"hello", u"l", u"-1"}, u"-1"},
-      {&FindCharPos, {u"hello", u"lo", u"4"}, u"-1"},
-      {&FindCharPos, {u"hello", u"L", nullptr}, u"-1"},
-      {&FindCharPos, {u"hello", u"", u"0"}, u"0"},
-      {&FindCharPos, {u"hello", u"", u"5"}, u"5"},
-      {&FindCharPos, {u"hello", u"", u"6"}, u"-1"},
-      {&FindCharPos, {u"hello", u"l", u"0x3"}, u"3"},
-      {&FindCharPos, {u"hello", u"l", u" 3"}, u"2"}, // unreadable: 0
-      {&FindCharPos, {u"abab", u"ab", nullptr}, u"0"},
-      {&FindCharPos, {u"abab", u"ab", u"1"}, u"2"},
-      {&FindCharPos, {nullptr, nullptr, nullptr}, u"0"},
-      {&rFindCharPos, {u"hello", u"l", nullptr}, u"3"},
-      {&rFindCharPos, {u"hello", u"l", u"0"}, u"3"},
-      {&rFindCharPos, {u"hello", u"l", u"-4"}, u"3"},
-      {&rFindCharPos, {u"hello", u"l", u"2"}, u"2"},
-      {&rFindCharPos, {u"hello", u"l", u"1"}, u"-1"},
-      {&rFindCharPos, {u"hello", u"l", u"100"}, u"3"},
-      {&rFindCharPos, {u"hello", u"hello", u"1"}, u"0"},
-      {&rFindCharPos, {u"hello", u"", nullptr}, u"5"},
-      {&rFindCharPos, {u"hello", u"", u"2"}, u"2"},
-      {&rFindCharPos, {u"hello", u"hello!", nullptr}, u"-1"},
-      {&rFindCharPos, {u"abab", u"ab", nullptr}, u"2"},
-      {&rFindCharPos, {u"abab", u"ab", u"1"}, u"0"},
-      {&rFindCharPos, {u"abab", u"ab", u"2"}, u"2"},
-      {&rFindCharPos, {nullptr, nullptr, nullptr}, u"0"},
-      {&substr, {u"hello", u"1", u"3"}, u"ell"},
-      {&substr, {u"hello", u"1", nullptr}, u"ello"},
-      {&substr, {u"hello", u"1", u"0"}, u"ello"},
-      {&substr, {u"hello", u"1", u"-2"}, u"ello"},
-      {&substr, {u"hello", u"-3", u"2"}, u"he"},
-      {&substr, {u"hello", u"2", u"100"}, u"llo"},
-      {&substr, {u"hello", u"5", u"2"}, u""},
-      {&substr, {u"hello", u"6", u"2"}, u""}, // beyond the end
-      {&substr, {u"hello", u"0x7FFFFFFF", nullptr}, u""},
-      {&substr, {nullptr, nullptr, nullptr}, u""},
-      // A character outside the BMP counts two units.
-      {&FindCharPos, {u"\U0001F600ab", u"a", nullptr}, u"2"},
-      {&substr,
-       {u"\U0001F600ab", u"1", u"2"},
-       u"\xDE00"
-       u"a"},
-  };
-  int index = 0;
-  for (const ExportCase &c : cases) {
-    EXPECT_EQ(CallWith(c.function, c.arguments), W(c.pushed))
-        << "case " << index;
-    ++index;
-  }
+// The search exports' documented results are the installer cases
+// (tests/installer/search.nsi), which run through the host tool as well;
+// here only what an installer script cannot state: a piece that begins with
+// the second unit of a surrogate pair.
+TEST(SearchExportsTest, SubstrCutsUnitsNotCharacters) {
+  const char16_t low_half_then_a[] = {0xDE00, u'a', 0};
+  EXPECT_EQ(CallWith(&substr, {u"\U0001F600ab", u"1", u"2"}),
+            W(low_half_then_a));
 }
 
 // The texts stay ASCII where the ANSI code page takes part (GbkToUtf8 and

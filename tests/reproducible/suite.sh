@@ -1,4 +1,5 @@
 #!/bin/bash
+# labels: package slow
 # suite: reproducible build
 # make, run in two copies of this tree at paths of different lengths, one
 # after the other, with SOURCE_DATE_EPOCH unset and with different time

@@ -1,5 +1,6 @@
 #!/bin/bash
 # suite: Windows makensis
+# labels: wine package
 # The header's Windows branch under NSIS's own Windows compiler (makensis.exe
 # in ../shared/windows-makensis, run under wine), as authors on Windows use
 # it: an NSIS folder laid out with that makensis, the release zip merged

@@ -8,8 +8,8 @@
 #include "diagnose.h"
 #include "encoding/codepage.h"
 #include "errors.h"
-#include "fast_cipher.h"
 #include "io.h"
+#include "pieces.h"
 #include "plugin/export_work.h"
 #include "secret.h"
 #include "system.h"
@@ -129,15 +129,6 @@ WideString TextOf(const CommandLine &line, std::string *bytes,
   RefuseNul(text, what);
   ApplyCut(line, &text, what);
   return text;
-}
-
-// The text of the command's input, as TextOf gives it.
-WideString LoadText(const CommandLine &line, const std::string &what,
-                    size_t *dropped = nullptr) {
-  size_t ignored = 0;
-  dropped = dropped != nullptr ? dropped : &ignored;
-  std::string bytes = ReadText(line, dropped);
-  return TextOf(line, &bytes, what, *dropped);
 }
 
 // The code page 936 bytes of `text`, as WideToGbk gives them; `consequence`
@@ -304,6 +295,27 @@ size_t CarrierBreak(const WideString &text, size_t bad) {
   return high - 1;
 }
 
+// Writes a result the pieces gave (UTF-8, room for one byte more), with
+// the newline unless asked not to.
+void WriteAnswer(const CommandLine &line, std::string *result) {
+  if (!line.no_newline) {
+    *result += '\n';
+  }
+  WriteOutput(*result, line.output_file);
+}
+
+// Answers from `in_pieces` where no string size is given (a cut works on
+// the whole text); false where it declines, and the whole-text path runs.
+bool AnswerInPieces(const CommandLine &line, const std::string &bytes,
+                    bool (*in_pieces)(const std::string &, std::string *)) {
+  std::string result;
+  if (line.string_size_given || !in_pieces(bytes, &result)) {
+    return false;
+  }
+  WriteAnswer(line, &result);
+  return true;
+}
+
 } // namespace
 
 void RefuseOutputOverKey(const CommandLine &line) {
@@ -409,12 +421,10 @@ int Encrypt(const CommandLine &line) {
   // plain path reports.
   if (!line.string_size_given) {
     std::string cipher;
-    if (FastEncrypt(bytes, key_bytes, &cipher)) {
+    if (EncryptInPieces(bytes, key_bytes, &cipher)) {
       WipeString(&bytes);
-      if (!line.no_newline) {
-        cipher += '\n';
-      }
-      WriteOutput(cipher, line.output_file);
+      bytes.shrink_to_fit();
+      WriteAnswer(line, &cipher);
       return 0;
     }
   }
@@ -476,11 +486,9 @@ int Decrypt(const CommandLine &line) {
   if (!line.string_size_given) {
     std::string text;
     const WipeOnExit<std::string> text_wiped(&text);
-    if (FastDecrypt(bytes, key_bytes, &text)) {
-      if (!line.no_newline) {
-        text += '\n';
-      }
-      WriteOutput(text, line.output_file);
+    if (DecryptInPieces(bytes, key_bytes, &text)) {
+      bytes = std::string();
+      WriteAnswer(line, &text);
       return 0;
     }
   }
@@ -542,7 +550,11 @@ int Decrypt(const CommandLine &line) {
 
 int GbkToUtf8Text(const CommandLine &line) {
   size_t dropped = 0;
-  const WideString text = LoadText(line, "the text", &dropped);
+  std::string bytes = ReadText(line, &dropped);
+  if (AnswerInPieces(line, bytes, GbkToUtf8InPieces)) {
+    return 0;
+  }
+  const WideString text = TextOf(line, &bytes, "the text", dropped);
   // The steps of plugin::GbkToUtf8Work and the crossings around it, each
   // asked why it fails.
   const ByteString gbk =
@@ -592,7 +604,12 @@ int GbkToUtf8Text(const CommandLine &line) {
 }
 
 int Utf8ToGbkText(const CommandLine &line) {
-  const WideString carrier = LoadText(line, "the carrier");
+  size_t dropped = 0;
+  std::string bytes = ReadText(line, &dropped);
+  if (AnswerInPieces(line, bytes, Utf8ToGbkInPieces)) {
+    return 0;
+  }
+  const WideString carrier = TextOf(line, &bytes, "the carrier", dropped);
   const ByteString gbk =
       ToGbk(carrier, "the carrier", "the plug-in returns \"\" for it");
   // The plug-in's answer is lossy, not refused, where the carrier's bytes
@@ -620,7 +637,12 @@ int Utf8ToGbkText(const CommandLine &line) {
 }
 
 int UrlEncodeText(const CommandLine &line) {
-  const WideString text = LoadText(line, "the text");
+  size_t dropped = 0;
+  std::string bytes = ReadText(line, &dropped);
+  if (AnswerInPieces(line, bytes, UrlEncodeInPieces)) {
+    return 0;
+  }
+  const WideString text = TextOf(line, &bytes, "the text", dropped);
   const ByteString gbk =
       ToGbk(text, "the text", "the plug-in returns \"\" for it");
   WriteResult(line, encoding::GbkToWide(plugin::UrlEncodeWork(gbk)).value);

@@ -55,24 +55,6 @@ size_t ReadSequence(const uint8_t *bytes, size_t count, uint32_t *value) {
   return length;
 }
 
-void AppendUtf8(std::string &out, uint32_t value) {
-  if (value < 0x80) {
-    out += static_cast<char>(value);
-  } else if (value < 0x800) {
-    out += static_cast<char>(0xC0 | value >> 6);
-    out += static_cast<char>(0x80 | (value & 0x3F));
-  } else if (value < 0x10000) {
-    out += static_cast<char>(0xE0 | value >> 12);
-    out += static_cast<char>(0x80 | (value >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (value & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | value >> 18);
-    out += static_cast<char>(0x80 | (value >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (value >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (value & 0x3F));
-  }
-}
-
 } // namespace
 
 std::string DescribeByteOffset(const std::string &bytes, size_t offset,
@@ -104,63 +86,108 @@ size_t FindInvalidUtf8(const uint8_t *bytes, size_t count) {
   return std::string::npos;
 }
 
-WideString DecodeUtf8(const std::string &bytes, const std::string &what,
-                      size_t first_offset, bool secret) {
-  const auto *data = reinterpret_cast<const uint8_t *>(bytes.data());
-  const size_t count = bytes.size();
-  WideString text;
+size_t DecodeUtf8Into(const uint8_t *bytes, size_t count, WideString *text) {
   // No sequence yields more UTF-16 units than it has bytes.
-  if (!text.Reserve(count)) {
-    throw Failure("out of memory reading " + what);
+  if (!text->Resize(count)) {
+    return kOutOfRoom;
   }
-  char16_t units[2];
+  char16_t *units = text->mutable_data();
+  size_t put = 0;
   size_t offset = 0;
   while (offset < count) {
     uint32_t value;
-    const size_t length = ReadSequence(data + offset, count - offset, &value);
+    const size_t length = ReadSequence(bytes + offset, count - offset, &value);
     if (length == 0) {
-      const std::string where = what + " is not UTF-8 at " +
-                                DescribeByteOffset(bytes, offset, first_offset);
-      if (secret) {
-        throw Failure(where + ": the sequence there is malformed or cut short");
-      }
-      char hex[8];
-      (void)std::snprintf(hex, sizeof hex, "0x%02X", data[offset]);
-      throw Failure(where + ": the sequence that begins with " + hex +
-                    " is malformed or cut short");
+      (void)text->Resize(put);
+      return offset;
     }
     if (value < 0x10000) {
-      units[0] = static_cast<char16_t>(value);
-      text.Append(units, 1);
+      units[put++] = static_cast<char16_t>(value);
     } else {
-      units[0] = static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10));
-      units[1] = static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF));
-      text.Append(units, 2);
+      units[put++] = static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10));
+      units[put++] =
+          static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF));
     }
     offset += length;
+  }
+  (void)text->Resize(put);
+  return std::string::npos;
+}
+
+WideString DecodeUtf8(const std::string &bytes, const std::string &what,
+                      size_t first_offset, bool secret) {
+  const auto *data = reinterpret_cast<const uint8_t *>(bytes.data());
+  WideString text;
+  const size_t offset = DecodeUtf8Into(data, bytes.size(), &text);
+  if (offset == kOutOfRoom) {
+    throw Failure("out of memory reading " + what);
+  }
+  if (offset != std::string::npos) {
+    const std::string where = what + " is not UTF-8 at " +
+                              DescribeByteOffset(bytes, offset, first_offset);
+    if (secret) {
+      throw Failure(where + ": the sequence there is malformed or cut short");
+    }
+    char hex[8];
+    (void)std::snprintf(hex, sizeof hex, "0x%02X", data[offset]);
+    throw Failure(where + ": the sequence that begins with " + hex +
+                  " is malformed or cut short");
   }
   return text;
 }
 
+size_t AppendUtf8(const WideString &text, std::string *out) {
+  const size_t size = text.size();
+  const size_t start = out->size();
+  // Counted first, so that no byte beyond the result is touched: exactly,
+  // but for a surrogate pair's four bytes, counted as six.
+  size_t room = 0;
+  for (size_t i = 0; i < size; ++i) {
+    room += 1u + (text[i] >= 0x80 ? 1u : 0u) + (text[i] >= 0x800 ? 1u : 0u);
+  }
+  if (out->capacity() - start < room + 1) {
+    out->reserve(start + room + 1); // the newline after a result
+  }
+  out->resize(start + room);
+  auto *const begin = reinterpret_cast<uint8_t *>(&(*out)[0]);
+  uint8_t *put = begin + start;
+  size_t lone = 0;
+  for (size_t i = 0; i < size; ++i) {
+    uint32_t value = text[i];
+    if (value < 0x80) {
+      *put++ = static_cast<uint8_t>(value);
+      continue;
+    }
+    if (value < 0x800) {
+      *put++ = static_cast<uint8_t>(0xC0 | value >> 6);
+      *put++ = static_cast<uint8_t>(0x80 | (value & 0x3F));
+      continue;
+    }
+    if (value >= 0xD800 && value <= 0xDBFF && i + 1 < size &&
+        text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      value = 0x10000 + ((value - 0xD800) << 10) +
+              (static_cast<uint32_t>(text[++i]) - 0xDC00);
+      *put++ = static_cast<uint8_t>(0xF0 | value >> 18);
+      *put++ = static_cast<uint8_t>(0x80 | (value >> 12 & 0x3F));
+      *put++ = static_cast<uint8_t>(0x80 | (value >> 6 & 0x3F));
+      *put++ = static_cast<uint8_t>(0x80 | (value & 0x3F));
+      continue;
+    }
+    if (value >= 0xD800 && value <= 0xDFFF) {
+      value = 0xFFFD;
+      ++lone;
+    }
+    *put++ = static_cast<uint8_t>(0xE0 | value >> 12);
+    *put++ = static_cast<uint8_t>(0x80 | (value >> 6 & 0x3F));
+    *put++ = static_cast<uint8_t>(0x80 | (value & 0x3F));
+  }
+  out->resize(static_cast<size_t>(put - begin));
+  return lone;
+}
+
 std::string EncodeUtf8(const WideString &text, size_t *lone_surrogates) {
   std::string out;
-  out.reserve(text.size() * 3);
-  *lone_surrogates = 0;
-  const size_t size = text.size();
-  for (size_t i = 0; i < size; ++i) {
-    const char16_t unit = text[i];
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < size &&
-        text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      AppendUtf8(out, 0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) +
-                          (static_cast<uint32_t>(text[i + 1]) - 0xDC00));
-      ++i;
-    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-      AppendUtf8(out, 0xFFFD);
-      ++*lone_surrogates;
-    } else {
-      AppendUtf8(out, unit);
-    }
-  }
+  *lone_surrogates = AppendUtf8(text, &out);
   return out;
 }
 

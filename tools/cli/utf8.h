@@ -19,8 +19,22 @@ namespace vornelix::cli {
 WideString DecodeUtf8(const std::string &bytes, const std::string &what,
                       size_t first_offset = 0, bool secret = false);
 
-// Encodes `text`; a lone surrogate, which UTF-8 cannot carry, is written as
-// U+FFFD and counted in `*lone_surrogates`.
+// Returned by DecodeUtf8Into when memory runs out.
+constexpr size_t kOutOfRoom = static_cast<size_t>(-2);
+
+// Decodes bytes[0..count) into `*text` (replacing what it held), strictly
+// as DecodeUtf8 does: the offset of the first sequence that is not UTF-8
+// (`*text` then holds what came before it), kOutOfRoom, or npos.
+size_t DecodeUtf8Into(const uint8_t *bytes, size_t count, WideString *text);
+
+// Appends the UTF-8 form of `text` to `*out`, as EncodeUtf8 writes it; the
+// number of lone surrogates written as U+FFFD. `*out` is moved only when
+// it has no room for those bytes and one more (the newline after a
+// result).
+size_t AppendUtf8(const WideString &text, std::string *out);
+
+// Encodes `text`, with room for one byte more; a lone surrogate, which UTF-8
+// cannot carry, is written as U+FFFD and counted in `*lone_surrogates`.
 std::string EncodeUtf8(const WideString &text, size_t *lone_surrogates);
 
 // "line 2, column 5 (byte 17)": lines and columns count from 1, columns in

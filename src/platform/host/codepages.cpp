@@ -408,23 +408,3 @@ size_t AnsiCharacterSize(const uint8_t *bytes, size_t available) {
 }
 
 } // namespace vornelix::platform
-
-namespace vornelix::platform {
-
-bool IsCp936LeadByte(uint8_t byte) {
-  return cp936::IsLead(byte);
-}
-
-char16_t Cp936UnitOfByte(uint8_t byte) {
-  return cp936::IsLead(byte) ? u'\0' : cp936::DecodeSingle(byte);
-}
-
-char16_t Cp936UnitOfPair(uint8_t lead, uint8_t trail) {
-  return cp936::DecodeDouble(lead, trail);
-}
-
-uint16_t Cp936CodeOfUnit(char16_t unit) {
-  return cp936::Encode(unit);
-}
-
-} // namespace vornelix::platform
