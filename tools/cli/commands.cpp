@@ -551,7 +551,8 @@ int Decrypt(const CommandLine &line) {
 int GbkToUtf8Text(const CommandLine &line) {
   size_t dropped = 0;
   std::string bytes = ReadText(line, &dropped);
-  if (AnswerInPieces(line, bytes, GbkToUtf8InPieces)) {
+  // The pieces answer as the machine's own ANSI code page does.
+  if (!line.code_page_936 && AnswerInPieces(line, bytes, GbkToUtf8InPieces)) {
     return 0;
   }
   const WideString text = TextOf(line, &bytes, "the text", dropped);
@@ -565,8 +566,7 @@ int GbkToUtf8Text(const CommandLine &line) {
   if (line.code_page_936) {
     // The code page 936 bytes came from WideToGbk, so they read back.
     size_t lone = 0;
-    const std::string spelt =
-        EncodeUtf8(encoding::GbkToWide(gbk).value, &lone);
+    const std::string spelt = EncodeUtf8(encoding::GbkToWide(gbk).value, &lone);
     if (!utf8.Append(reinterpret_cast<const uint8_t *>(spelt.data()),
                      spelt.size())) {
       throw Failure("out of memory converting the text");
