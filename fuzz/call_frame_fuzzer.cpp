@@ -59,10 +59,8 @@
 #include "callers/exports_by_name.h"
 #include "callers/installer_stack.h"
 #include "common/basic_string.h"
-#include "common/heap.h"
 #include "encoding/codepage.h"
 #include "fuzz_input.h"
-#include "platform/host/heap_control.h"
 #include "platform/platform.h"
 #include "plugin/ansi_frame.h"
 #include "plugin/export_bodies.h"
@@ -70,6 +68,7 @@
 #include "plugin/export_work.h"
 #include "plugin/exports.h"
 #include "plugin/frame.h"
+#include "test_platform/test_heap.h"
 
 namespace {
 
@@ -477,7 +476,7 @@ struct Watched {
 std::vector<Watched> g_watched;
 const char *g_watched_export = "";
 
-void ReleaseWatched(void *block, size_t bytes) {
+void ReleaseWatched(const void *block, size_t bytes) {
   const auto *begin = static_cast<const uint8_t *>(block);
   for (Watched &node : g_watched) {
     if (node.text != nullptr && node.text >= begin &&
@@ -490,7 +489,6 @@ void ReleaseWatched(void *block, size_t bytes) {
       node.text = nullptr;
     }
   }
-  vornelix::heap::PlainRelease(block, bytes);
 }
 
 // A node's bytes as the stack allocated them, to prove them untouched.
@@ -539,12 +537,13 @@ void CheckCall(const Entry &entry, const Body &body,
                          read * sizeof(Unit)});
   }
   g_watched_export = entry.name;
-  vornelix::heap::g_hooks = {&vornelix::heap::PlainAllocate, &ReleaseWatched};
+  vornelix::test::TestHeap heap;
+  heap.Observe(&ReleaseWatched);
 
   if (c.staged == Staged::kWorkBuffer) {
-    vornelix::platform::host::FailNodeAllocations(0, 1);
+    vornelix::test::FailNodeAllocations(0, 1);
   } else if (c.staged == Staged::kResultNode) {
-    vornelix::platform::host::FailNodeAllocations(1, 1);
+    vornelix::test::FailNodeAllocations(1, 1);
   }
   bool flag;
   if (c.null_cell) {
@@ -557,8 +556,8 @@ void CheckCall(const Entry &entry, const Body &body,
     stack.Call(entry.function, c.call_size);
     flag = stack.error_flag();
   }
-  vornelix::platform::host::FailNodeAllocations(0, 0);
-  vornelix::heap::g_hooks = vornelix::heap::kPlainHooks;
+  vornelix::test::FailNodeAllocations(0, 0);
+  heap.Observe(nullptr);
   g_watched.clear();
 
   const bool no_buffer =

@@ -27,79 +27,20 @@
 #include <string>
 #include <vector>
 
+#include "loader/installer_abi.h"
+#include "loader/loader_stack.h"
 #include "support/call_cases.h"
-// Beside the bench/ folder of support/call_cases.h, so named by its path.
-#include "../../tests/support/installer_abi.h"
 
 namespace {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wchar_t");
 
-// Zero-filled full-sized records: the plug-in API version is 0, a host
-// that offers no registration and frees the plug-in after every call it
-// makes through LoadLibrary.
-using vornelix::test::installer::ExecutionFlags;
-using vornelix::test::installer::Export;
-using vornelix::test::installer::ExtraParameters;
-using vornelix::test::installer::Node;
-
-class Installer {
-public:
-  explicit Installer(int string_size) : string_size_(string_size) {
-    extra_.exec_flags = &flags_;
-    variables_.resize(static_cast<size_t>(string_size) * 32);
-  }
-  ~Installer() {
-    while (top_ != nullptr) {
-      Pop();
-    }
-  }
-  Installer(const Installer &) = delete;
-  Installer &operator=(const Installer &) = delete;
-
-  void Push(const wchar_t *text) {
-    auto *node = static_cast<Node *>(GlobalAlloc(
-        GPTR, sizeof(Node *) + static_cast<size_t>(string_size_) * 2));
-    if (node == nullptr) {
-      std::abort();
-    }
-    lstrcpynW(node->text, text, string_size_);
-    node->next = top_;
-    top_ = node;
-  }
-
-  std::u16string Pop() {
-    if (top_ == nullptr) {
-      return std::u16string();
-    }
-    Node *node = top_;
-    top_ = node->next;
-    std::u16string text(reinterpret_cast<const char16_t *>(node->text));
-    GlobalFree(node);
-    return text;
-  }
-
-  void PushAll(const std::vector<std::wstring> &arguments) {
-    for (size_t i = arguments.size(); i > 0; --i) {
-      Push(arguments[i - 1].c_str());
-    }
-  }
-
-  void Call(Export function) {
-    function(nullptr, string_size_, variables_.data(), &top_, &extra_);
-  }
-
-  Node **top() { return &top_; }
-  int string_size() const { return string_size_; }
-  bool error_flag() const { return flags_.exec_error != 0; }
-
-private:
-  int string_size_;
-  Node *top_ = nullptr;
-  ExecutionFlags flags_{};
-  ExtraParameters extra_{};
-  std::vector<wchar_t> variables_;
-};
+// Zero-filled records: the plug-in API version is 0, a host that offers no
+// registration and frees the plug-in after every call it makes through
+// LoadLibrary.
+using Installer = vornelix::installer::Stack<wchar_t>;
+using vornelix::installer::Export;
+using vornelix::installer::Node;
 
 // The frame alone, as the plug-in's frame runs it: a zero-filled work
 // buffer of string-size units, each string popped into the cleared buffer
@@ -108,7 +49,7 @@ private:
 // lstrcpynW), the buffer and the copies released.
 void FrameAlone(Installer &installer, const vornelix::bench::CallCase &c) {
   const int size = installer.string_size();
-  Node **top = installer.top();
+  Node **top = installer.Cell();
   auto *work = static_cast<wchar_t *>(
       GlobalAlloc(GPTR, static_cast<size_t>(size) * sizeof(wchar_t)));
   if (work == nullptr) {
@@ -258,7 +199,9 @@ int main(int argc, char **argv) {
     Installer installer(string_size);
     installer.PushAll(Wide(arguments));
     installer.Call(find(name));
-    return installer.Pop();
+    const std::wstring result = installer.Pop();
+    return std::u16string(reinterpret_cast<const char16_t *>(result.data()),
+                          result.size());
   };
 
   const std::vector<vornelix::bench::CallCase> cases =
@@ -275,7 +218,7 @@ int main(int argc, char **argv) {
       frame.push_back(CallsPerSecond(installer, arguments, seconds,
                                      [&] { FrameAlone(installer, c); }));
     }
-    if (installer.error_flag() || *installer.top() != nullptr) {
+    if (installer.error_flag() || installer.Top() != nullptr) {
       std::fprintf(stderr, "%s: the error flag is set or the stack is off\n",
                    c.Name().c_str());
       return 1;

@@ -46,7 +46,7 @@ inline std::u16string CallOnHost(const std::string &export_name,
 // call costs before and after its work.
 inline const plugin::ExportFacts *g_frame_pops = &plugin::kExportTable[0];
 
-inline void FrameAlone VORNELIX_EXPORT_SIGNATURE {
+inline void FrameAlone VORNELIX_EXPORT_PARAMETERS(char16_t) {
   plugin::CallFrame frame(string_size, stack_top, extra);
   if (!frame.ok()) {
     return;

@@ -18,21 +18,19 @@
 //                                       secret: clear its buffers after use
 //   using NativeString = ...;           WideString or ByteString
 //
-// With an argument lost, each export pushes its failure result: "" from
-// the five text exports and substr, -1 from the two finds. A lost argument
-// would otherwise be read as a missing one, and a missing key passes the
-// text through unencrypted. (The other text exports need no check of their
-// own: "" in gives "" out, and their work gives "" when it runs out.)
-// The frame's own rules stand beside this: no work buffer raises the error
-// flag, and a result whose node cannot be had is dropped.
-//
-// The searches work on the frame's own strings, so that a frame of byte
-// strings searches its bytes; everything else works on code page 936
-// bytes, which each text crosses into once and out of once.
-// Each body pops in the order kExportTable gives (tests/plugin holds them
-// to it) and pushes exactly once; it is called only when ok() holds.
+// Every body is made from its row (plugin/export_list.h): it pops what the
+// row lists, in order, as the row's units, and pushes the row's work's
+// result. With an argument lost (to memory, a text that has no code page
+// 936 form, or ANSI bytes that are not text) a row of several arguments
+// pushes its failure result, "" or -1, rather than work on a missing one,
+// which for a key would pass the text through unencrypted; a row of one
+// text needs no check, since a lost text pops as "" and the work of "" is
+// "". The frame's own rules stand beside this: no work buffer raises the
+// error flag, and a result whose node cannot be had is dropped. A body is
+// called only when ok() holds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/basic_string.h"
@@ -44,99 +42,93 @@
 
 namespace vornelix::plugin {
 
-// Each body goes whole into its one export: left out of line, the eight
-// copies cost the DLL a call and an unwind entry each (512 bytes in all).
+// Each row's work, named for the bodies: a struct, so that a row may name
+// an overload set or a template (the searches, one for each kind of
+// frame string) and the frame's strings pick from it.
+namespace work_of {
+#define VORNELIX_WORK_ROW(name, units, work, pops, pushes, command)            \
+  struct name {                                                                \
+    static constexpr const ExportFacts &kFacts = *FindExportFacts(#name);      \
+    template <typename... Args>                                                \
+    [[gnu::always_inline]] static auto Run(const Args &...args) {              \
+      return work(args...);                                                    \
+    }                                                                          \
+  };
+VORNELIX_EXPORT_LIST(VORNELIX_WORK_ROW)
+#undef VORNELIX_WORK_ROW
+} // namespace work_of
 
-// The bytes a text export pushes, from its arguments, which are released
-// when this returns: no argument is held while the result is widened and
-// pushed, the largest buffers of the call.
-template <typename Frame, ByteString (*Work)(const ByteString &)>
-[[gnu::always_inline]] inline ByteString WorkOnText(Frame &frame) {
-  const ByteString text = frame.PopGbk();
-  return Work(text);
+// The I-th argument of the row, popped as its units and kind ask.
+template <typename Frame, typename Work, size_t I>
+[[gnu::always_inline]] inline auto PopArgument(Frame &frame) {
+  constexpr ExportFacts facts = Work::kFacts;
+  if constexpr (facts.pops[I].kind == ValueKind::kNumber) {
+    return frame.PopNumber();
+  } else if constexpr (facts.units == Units::kGbkBytes) {
+    return frame.PopGbk();
+  } else {
+    return frame.PopNative();
+  }
 }
 
-// The two AES exports: a text, then a key, both secrets.
-template <typename Frame,
-          ByteString (*Work)(const ByteString &, const ByteString &)>
-[[gnu::always_inline]] inline ByteString WorkWithKey(Frame &frame) {
-  frame.KeepSecret();
-  const ByteString text = frame.PopGbk();
-  const ByteString key = frame.PopGbk();
-  return frame.lost_argument() ? ByteString() : Work(text, key);
+// What a body pushes when an argument was lost: "" for a text, -1 for an
+// index.
+template <typename Value, ValueKind kPushes>
+[[gnu::always_inline]] inline Value FailureResult() {
+  if constexpr (kPushes == ValueKind::kNumber) {
+    return Value{search::kNotFound};
+  } else {
+    return Value();
+  }
 }
 
-template <typename Frame>
-[[gnu::always_inline]] inline void RunGbkToUtf8(Frame &frame) {
-  frame.PushGbk(WorkOnText<Frame, &GbkToUtf8Work>(frame));
+// The row's result from its arguments, popped in order. They are released
+// when this returns, so that none is held while the result, the largest
+// buffer of the call, is widened and pushed.
+template <typename Frame, typename Work>
+[[gnu::always_inline]] inline auto WorkResult(Frame &frame) {
+  constexpr ExportFacts facts = Work::kFacts;
+  static_assert(facts.pop_count >= 1 && facts.pop_count <= 3,
+                "a body pops one to three arguments");
+  // Declarations, not the arguments of one call: pops happen in order.
+  const auto first = PopArgument<Frame, Work, 0>(frame);
+  if constexpr (facts.pop_count == 1) {
+    // A lost text pops as "", whose work is "" too: no check to carry.
+    static_assert(facts.pushes == ValueKind::kString,
+                  "a row of one argument pushes a text");
+    return Work::Run(first);
+  } else if constexpr (facts.pop_count == 2) {
+    const auto second = PopArgument<Frame, Work, 1>(frame);
+    using Value = decltype(Work::Run(first, second));
+    return frame.lost_argument() ? FailureResult<Value, facts.pushes>()
+                                 : Work::Run(first, second);
+  } else {
+    const auto second = PopArgument<Frame, Work, 1>(frame);
+    const auto third = PopArgument<Frame, Work, 2>(frame);
+    using Value = decltype(Work::Run(first, second, third));
+    return frame.lost_argument() ? FailureResult<Value, facts.pushes>()
+                                 : Work::Run(first, second, third);
+  }
 }
 
-template <typename Frame>
-[[gnu::always_inline]] inline void RunUtf8ToGbk(Frame &frame) {
-  frame.PushGbk(WorkOnText<Frame, &Utf8ToGbkWork>(frame));
-}
-
-template <typename Frame>
-[[gnu::always_inline]] inline void RunUrlEncode(Frame &frame) {
-  frame.PushGbk(WorkOnText<Frame, &UrlEncodeWork>(frame));
-}
-
-// UrlEncodeUtf8 reads the frame's own string, not its code page 936 form,
-// so that a character outside code page 936 counts too. Its result is
-// ASCII, which crosses back into any code page as itself.
-template <typename Frame>
-[[gnu::always_inline]] inline ByteString EncodeUtf8(Frame &frame) {
-  const typename Frame::NativeString text = frame.PopNative();
-  return frame.lost_argument() ? ByteString() : UrlEncodeUtf8Work(text);
-}
-
-template <typename Frame>
-[[gnu::always_inline]] inline void RunUrlEncodeUtf8(Frame &frame) {
-  frame.PushGbk(EncodeUtf8(frame));
-}
-
-template <typename Frame>
-[[gnu::always_inline]] inline void RunAesEcb128Encrypt(Frame &frame) {
-  frame.PushGbk(WorkWithKey<Frame, &EncryptWork>(frame));
-}
-
-template <typename Frame>
-[[gnu::always_inline]] inline void RunAesEcb128Decrypt(Frame &frame) {
-  frame.PushGbk(WorkWithKey<Frame, &DecryptWork>(frame));
-}
-
-// The two finds, on the frame's own strings.
-template <typename Frame>
-using Search = int32_t (*)(const typename Frame::NativeString &,
-                           const typename Frame::NativeString &, int32_t);
-
-template <typename Frame, Search<Frame> Find>
-[[gnu::always_inline]] inline void RunFind(Frame &frame) {
-  const typename Frame::NativeString haystack = frame.PopNative();
-  const typename Frame::NativeString needle = frame.PopNative();
-  const int32_t start = frame.PopNumber();
-  frame.PushNumber(frame.lost_argument() ? search::kNotFound
-                                         : Find(haystack, needle, start));
-}
-
-template <typename Frame>
-[[gnu::always_inline]] inline void RunFindCharPos(Frame &frame) {
-  RunFind<Frame, &search::FindFrom>(frame);
-}
-
-template <typename Frame>
-[[gnu::always_inline]] inline void RunRFindCharPos(Frame &frame) {
-  RunFind<Frame, &search::FindLastFrom>(frame);
-}
-
-template <typename Frame>
-[[gnu::always_inline]] inline void RunSubstr(Frame &frame) {
-  const typename Frame::NativeString text = frame.PopNative();
-  const int32_t start = frame.PopNumber();
-  const int32_t length = frame.PopNumber();
-  frame.PushNative(frame.lost_argument()
-                       ? typename Frame::NativeString()
-                       : search::Substring(text, start, length));
+// The body of the row whose work is Work: its pops, its work, its one
+// push. A row with a key keeps secrets from its first pop on, since the
+// text popped before the key is a plaintext or the cipher text of one.
+// Goes whole into its one export: left out of line, the copies cost
+// the DLL a call and an unwind entry each.
+template <typename Frame, typename Work>
+[[gnu::always_inline]] inline void Body(Frame &frame) {
+  constexpr ExportFacts facts = Work::kFacts;
+  if constexpr (facts.Count(ValueKind::kKey) > 0) {
+    frame.KeepSecret();
+  }
+  if constexpr (facts.pushes == ValueKind::kNumber) {
+    frame.PushNumber(WorkResult<Frame, Work>(frame));
+  } else if constexpr (facts.units == Units::kFrameUnits) {
+    frame.PushNative(WorkResult<Frame, Work>(frame));
+  } else {
+    frame.PushGbk(WorkResult<Frame, Work>(frame));
+  }
 }
 
 // Every body for one frame type, in the order of kExportTable.
@@ -145,9 +137,7 @@ template <typename Frame> struct ExportBody {
   void (*run)(Frame &);
 };
 
-// A template's name cannot be parenthesised.
-// NOLINTNEXTLINE(bugprone-macro-parentheses)
-#define VORNELIX_BODY_ROW(name, body, pops, pushes) {#name, &body<Frame>},
+#define VORNELIX_BODY_ROW(name, ...) {#name, &Body<Frame, work_of::name>},
 template <typename Frame>
 inline constexpr ExportBody<Frame> kExportBodies[kExportCount] = {
     VORNELIX_EXPORT_LIST(VORNELIX_BODY_ROW)};
@@ -156,12 +146,12 @@ inline constexpr ExportBody<Frame> kExportBodies[kExportCount] = {
 // One export's call on a frame of type Frame: the body runs only when the
 // frame got its work buffer; otherwise the frame has raised the error flag
 // and the stack is left as it came.
-template <typename Frame, void (*Body)(Frame &), typename Node>
+template <typename Frame, void (*Run)(Frame &), typename Node>
 [[gnu::always_inline]] inline void
 RunExport(int32_t string_size, Node **stack_top, ExtraParameters *extra) {
   Frame frame(string_size, stack_top, extra);
   if (frame.ok()) {
-    Body(frame);
+    Run(frame);
   }
 }
 

@@ -1,9 +1,8 @@
-// What a caller must know of each export: its name, what it pops (in
-// order, the top of the stack first) and what it pushes, made from the one
-// list of the exports (plugin/export_list.h). The command-line tool, the
-// fuzzers, the benchmarks, the soak loader and the check of Vornelix.nsh
-// read these facts; the exports' own bodies (plugin/export_bodies.h) are
-// held to them by tests/plugin.
+// Every fact of each export but its work, as constants: the rows of the
+// one list of the exports (plugin/export_list.h). The exports' bodies
+// (plugin/export_bodies.h) are made from them; the command-line tool, the
+// tests, the fuzzers, the benchmarks, the soak loader and the check of
+// Vornelix.nsh read them.
 //
 // Plain constants and nothing else, so that programs which must not link
 // the library (the soak loader, the Windows benchmark loader) can read them.
@@ -28,6 +27,12 @@ constexpr int32_t kMaxStringSize = 0x3FFFFFFF;
 // keeps what it pops from then on secret (plugin/export_bodies.h).
 enum class ValueKind : uint8_t { kString, kNumber, kKey };
 
+// What an export's work takes and gives its strings as: code page 936
+// bytes, the frame's own strings (so that an ANSI frame's searches count
+// its bytes), or the frame's own in and code page 936 bytes out (so that
+// every character of the text counts).
+enum class Units : uint8_t { kGbkBytes, kFrameUnits, kFrameUnitsToGbk };
+
 struct Parameter {
   ValueKind kind;
   const char *name; // as the documentation and Vornelix.nsh spell it
@@ -37,8 +42,10 @@ constexpr size_t kMaxPops = 3;
 
 struct ExportFacts {
   const char *name;
+  const char *command; // the command-line tool's command, "" for none
   size_t pop_count;
   Parameter pops[kMaxPops]; // pops[0] is the top of the stack
+  Units units;
   ValueKind pushes;
 
   constexpr size_t Count(ValueKind kind) const {
@@ -52,33 +59,39 @@ struct ExportFacts {
 
 // One row of the table from a row of the list.
 template <size_t N>
-constexpr ExportFacts MakeFacts(const char *name, const Parameter (&pops)[N],
-                                ValueKind pushes) {
+constexpr ExportFacts MakeFacts(const char *name, Units units,
+                                const Parameter (&pops)[N], ValueKind pushes,
+                                const char *command) {
   static_assert(N <= kMaxPops, "an export pops more than kMaxPops values");
-  ExportFacts facts{name, N, {}, pushes};
+  ExportFacts facts{name, command, N, {}, units, pushes};
   for (size_t i = 0; i < N; ++i) {
     facts.pops[i] = pops[i];
   }
   return facts;
 }
 
-#define VORNELIX_FACTS_ROW(name, body, pops, pushes)                           \
-  MakeFacts(#name, {VORNELIX_UNPARENTHESISE pops}, pushes),
+#define VORNELIX_FACTS_ROW(name, units, work, pops, pushes, command)           \
+  MakeFacts(#name, units, {VORNELIX_UNPARENTHESISE pops}, pushes, command),
 inline constexpr ExportFacts kExportTable[] = {
     VORNELIX_EXPORT_LIST(VORNELIX_FACTS_ROW)};
 #undef VORNELIX_FACTS_ROW
 
 constexpr size_t kExportCount = sizeof kExportTable / sizeof kExportTable[0];
 
+// Whether two NUL-terminated texts are the same, as a constant expression.
+constexpr bool SameText(const char *a, const char *b) {
+  size_t i = 0;
+  while (a[i] != '\0' && a[i] == b[i]) {
+    ++i;
+  }
+  return a[i] == b[i];
+}
+
 // The facts of the export of that name (case-sensitive), or null; a
 // constant expression for a constant name.
 constexpr const ExportFacts *FindExportFacts(const char *name) {
   for (const ExportFacts &facts : kExportTable) {
-    size_t i = 0;
-    while (facts.name[i] != '\0' && facts.name[i] == name[i]) {
-      ++i;
-    }
-    if (facts.name[i] == name[i]) {
+    if (SameText(facts.name, name)) {
       return &facts;
     }
   }

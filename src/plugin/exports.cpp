@@ -2,10 +2,13 @@
 
 #include "plugin/export_bodies.h"
 
-#define VORNELIX_DEFINE_EXPORT(name, body, pops, pushes)                       \
-  VORNELIX_EXPORT void VORNELIX_CDECL name VORNELIX_EXPORT_SIGNATURE {         \
+#define VORNELIX_DEFINE_EXPORT(name, ...)                                      \
+  VORNELIX_EXPORT void VORNELIX_CDECL name VORNELIX_EXPORT_PARAMETERS(         \
+      char16_t) {                                                              \
     using vornelix::plugin::CallFrame;                                         \
-    vornelix::plugin::RunExport<CallFrame, vornelix::plugin::body<CallFrame>>( \
+    namespace plugin = vornelix::plugin;                                       \
+    plugin::RunExport<CallFrame,                                               \
+                      &plugin::Body<CallFrame, plugin::work_of::name>>(        \
         string_size, stack_top, extra);                                        \
   }
 VORNELIX_EXPORT_LIST(VORNELIX_DEFINE_EXPORT)

@@ -46,6 +46,27 @@ struct ExtraParameters {
   ExecutionFlags *exec_flags;
 };
 
+// The installer's calling convention: the caller pops the five arguments.
+#if defined(_WIN32)
+#define VORNELIX_CDECL __cdecl
+#else
+#define VORNELIX_CDECL
+#endif
+
+// The five arguments of every export over the unit of the installer's
+// strings (char16_t, or char in an ANSI installer): parent window, string
+// size, variables, stack-top cell, extra parameters. A type name cannot be
+// parenthesised.
+// NOLINTBEGIN(bugprone-macro-parentheses)
+#define VORNELIX_EXPORT_PARAMETERS(Unit)                                       \
+  (void * /*parent*/, int32_t string_size, Unit * /*variables*/,               \
+   vornelix::plugin::BasicStackNode<Unit> **stack_top,                         \
+   vornelix::plugin::ExtraParameters *extra)
+// NOLINTEND(bugprone-macro-parentheses)
+
+template <typename Unit>
+using ExportOf = void(VORNELIX_CDECL *) VORNELIX_EXPORT_PARAMETERS(Unit);
+
 // Units a number argument is read from, its terminator included.
 constexpr int32_t kNumberBufferUnits = 128;
 

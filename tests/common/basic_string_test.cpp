@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "common/basic_string.h"
-#include "support/test_heap.h"
+#include "test_platform/test_heap.h"
 
 namespace vornelix {
 namespace {

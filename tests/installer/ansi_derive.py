@@ -31,6 +31,7 @@ code page).
 """
 
 import argparse
+import os
 import re
 import struct
 import sys
@@ -38,7 +39,23 @@ import sys
 NLS_DIR = "/usr/share/wine/nls"
 STRING_SIZE = 1024
 INT32_MAX = 2 ** 31 - 1
-SEARCHES = ("FindCharPos", "rFindCharPos", "substr")
+EXPORT_LIST = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                           "..", "..", "src", "plugin", "export_list.h")
+
+
+def frame_unit_exports(path=EXPORT_LIST):
+    """The exports whose row says they work in the frame's own units, each
+    with the ValueKind it pushes ("kString" or "kNumber")."""
+    text = re.sub(r"\\\n", " ", open(path).read())
+    rows = re.findall(r"X\((\w+),\s*Units::(\w+),.*?ValueKind::(\w+),\s*\"[^\"]*\"\)",
+                      text, re.S)
+    if not rows or len(rows) != len(re.findall(r"X\(\w+,\s*Units::", text)):
+        sys.exit("ansi_derive: cannot read the rows of %s" % path)
+    return {name: pushes for name, units, pushes in rows if units == "kFrameUnits"}
+
+
+# Searched, cut and counted in bytes by the ANSI plug-in.
+SEARCHES = frame_unit_exports()
 
 
 class CodePage:
@@ -348,7 +365,7 @@ class Deriver:
         # first, so "0x3" and "" keep their meaning.
         numbers = [parse_number(v) if v is not OPAQUE else None for v in values]
         args = list(args)
-        if export == "substr":
+        if SEARCHES[export] == "kString":  # a piece of the text: substr
             start = numbers[1] if len(numbers) > 1 else 0
             length = numbers[2] if len(numbers) > 2 else 0
             if len(args) > 1:

@@ -17,7 +17,7 @@ headers="$("$objdump" -p "$dll")" || { fail "objdump cannot read it"; exit 1; }
 
 # The names the one list of the exports gives, read by the preprocessor.
 list="$(cd "$(dirname "$0")/../../src/plugin" && pwd)/export_list.h"
-expected="$(printf '#include "%s"\n#define VORNELIX_NAME(name, body, pops, pushes) name\nVORNELIX_EXPORT_LIST(VORNELIX_NAME)\n' \
+expected="$(printf '#include "%s"\n#define VORNELIX_NAME(name, ...) name\nVORNELIX_EXPORT_LIST(VORNELIX_NAME)\n' \
   "$list" | cpp -P - | tr -s ' \n' '  ' | sed 's/^ //; s/ $//')"
 [ -n "$expected" ] || { fail "no export names from $list"; exit 1; }
 exports="$(printf '%s\n' "$headers" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' \

@@ -6,12 +6,12 @@
 #include <cstdint>
 
 #include "../../src/plugin/export_list.h"
-#include "../support/installer_abi.h"
+#include "../../support/loader/installer_abi.h"
 
 namespace {
 
-using vornelix::test::installer::ExtraParameters;
-using vornelix::test::installer::Node;
+using vornelix::installer::ExtraParameters;
+using vornelix::installer::Node;
 
 void Fail(ExtraParameters *extra) {
   if (extra != nullptr && extra->exec_flags != nullptr) {
@@ -22,7 +22,7 @@ void Fail(ExtraParameters *extra) {
 } // namespace
 
 // One for each export of the list, under its plain name.
-#define VORNELIX_FAILING_EXPORT(name, body, pops, pushes)                      \
+#define VORNELIX_FAILING_EXPORT(name, ...)                                     \
   extern "C" __declspec(dllexport) void __cdecl name(                          \
       void *, int, wchar_t *, Node **, ExtraParameters *extra) {               \
     Fail(extra);                                                               \

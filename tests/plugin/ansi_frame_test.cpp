@@ -8,7 +8,7 @@
 #include <string>
 
 #if !defined(_WIN32)
-#include "platform/host/heap_control.h"
+#include "test_platform/test_heap.h"
 #endif
 #include "callers/exports_by_name.h"
 #include "callers/installer_stack.h"
@@ -42,7 +42,7 @@ ByteString RepeatByte(uint8_t byte, size_t count) {
 
 // Two texts and a number as the searches pop them, pushed back as
 // "first|second|number" in the frame's own bytes.
-void VORNELIX_ANSI_CDECL ProbeExport VORNELIX_ANSI_EXPORT_SIGNATURE {
+void VORNELIX_CDECL ProbeExport VORNELIX_EXPORT_PARAMETERS(char) {
   AnsiFrame frame(string_size, stack_top, extra);
   if (!frame.ok()) {
     return;
@@ -59,7 +59,7 @@ void VORNELIX_ANSI_CDECL ProbeExport VORNELIX_ANSI_EXPORT_SIGNATURE {
 
 // Pops a text as code page 936 bytes and pushes them as hex, "D6 D0 41",
 // or "lost" when the frame could not read it.
-void VORNELIX_ANSI_CDECL GbkExport VORNELIX_ANSI_EXPORT_SIGNATURE {
+void VORNELIX_CDECL GbkExport VORNELIX_EXPORT_PARAMETERS(char) {
   AnsiFrame frame(string_size, stack_top, extra);
   if (!frame.ok()) {
     return;
@@ -81,7 +81,7 @@ void VORNELIX_ANSI_CDECL GbkExport VORNELIX_ANSI_EXPORT_SIGNATURE {
 
 // Pushes fixed code page 936 bytes through PushGbk.
 const ByteString *g_gbk_to_push = nullptr;
-void VORNELIX_ANSI_CDECL PushGbkExport VORNELIX_ANSI_EXPORT_SIGNATURE {
+void VORNELIX_CDECL PushGbkExport VORNELIX_EXPORT_PARAMETERS(char) {
   AnsiFrame frame(string_size, stack_top, extra);
   if (frame.ok()) {
     frame.PushGbk(ByteString(*g_gbk_to_push));
@@ -92,7 +92,7 @@ class AnsiFrameTest : public test::AnsiCodePageTest {
 protected:
 #if !defined(_WIN32)
   void TearDown() override {
-    platform::host::FailNodeAllocations(0, 0);
+    test::FailNodeAllocations(0, 0);
   }
 #endif
   bool cp936() const {
@@ -126,14 +126,14 @@ TEST_F(AnsiFrameTest, MissingArgumentsReadAsEmptyAndZero) {
   EXPECT_EQ(stack.Pop(), B("only||0"));
   EXPECT_EQ(stack.Depth(), 0u);
 
-  // Every export on an empty stack: one result, the searches' of "" in "".
+  // Every export on an empty stack: one result, an index's that of "" in
+  // "".
   for (const AnsiExportEntry &entry : kAnsiExports) {
     AnsiInstallerStack empty;
     empty.Call(entry.function);
     ASSERT_EQ(empty.Depth(), 1u) << entry.name;
-    const bool search = std::strcmp(entry.name, "FindCharPos") == 0 ||
-                        std::strcmp(entry.name, "rFindCharPos") == 0;
-    EXPECT_EQ(empty.Pop(), B(search ? "0" : "")) << entry.name;
+    const bool index = entry.facts->pushes == ValueKind::kNumber;
+    EXPECT_EQ(empty.Pop(), B(index ? "0" : "")) << entry.name;
     EXPECT_FALSE(empty.error_flag()) << entry.name;
   }
   EXPECT_EQ(FindAnsiExport("substr"), kAnsiExports[7].function);
@@ -167,13 +167,13 @@ TEST_F(AnsiFrameTest, WorkBufferThatCannotBeHadRaisesErrorFlagAndKeepsStack) {
 #if !defined(_WIN32)
   AnsiInstallerStack stack;
   stack.Push(B("a"));
-  platform::host::FailNodeAllocations(0, 1);
+  test::FailNodeAllocations(0, 1);
   stack.Call(&ProbeExport);
   EXPECT_TRUE(stack.error_flag());
   EXPECT_EQ(stack.Pop(), B("a"));
   // The test stack itself: a node it cannot have is refused, an empty
   // stack pops "".
-  platform::host::FailNodeAllocations(0, 1);
+  test::FailNodeAllocations(0, 1);
   EXPECT_FALSE(stack.Push(B("b")));
   EXPECT_EQ(stack.Depth(), 0u);
   EXPECT_EQ(stack.Pop(), B(""));

@@ -63,7 +63,7 @@ private:
 
 // Runs body number g_body on the call frame, as its export should.
 size_t g_body = 0;
-void VORNELIX_CDECL BodyExport VORNELIX_EXPORT_SIGNATURE {
+void VORNELIX_CDECL BodyExport VORNELIX_EXPORT_PARAMETERS(char16_t) {
   CallFrame frame(string_size, stack_top, extra);
   if (frame.ok()) {
     kExportBodies<CallFrame>[g_body].run(frame);
@@ -106,21 +106,19 @@ TEST(ExportTableTest, EveryBodyPopsAndPushesAsItsRowSays) {
   }
 }
 
-// The searches work in the frame's own units, so that a frame of byte
-// strings searches its bytes, and UrlEncodeUtf8 reads the frame's own text,
-// every character of it; the rest take the text's code page 936 bytes.
-TEST(ExportTableTest, OnlyTheSearchesAndUtf8UseTheFramesOwnStrings) {
+// A body takes its strings in its row's units: the frame's own for a row
+// of kFrameUnits or kFrameUnitsToGbk (so that a frame of byte strings
+// searches its bytes, and UrlEncodeUtf8 reads every character), code page
+// 936 bytes for the rest.
+TEST(ExportTableTest, EveryBodyTakesItsStringsInItsRowsUnits) {
   for (size_t i = 0; i < kExportCount; ++i) {
     RecordingFrame frame;
     kExportBodies<RecordingFrame>[i].run(frame);
-    const char *name = kExportTable[i].name;
-    const bool native = std::strcmp(name, "FindCharPos") == 0 ||
-                        std::strcmp(name, "rFindCharPos") == 0 ||
-                        std::strcmp(name, "substr") == 0 ||
-                        std::strcmp(name, "UrlEncodeUtf8") == 0;
+    const ExportFacts &facts = kExportTable[i];
     const std::string pops = frame.log().substr(0, frame.log().find('>'));
-    const char wrong = native ? 's' : 'n';
-    EXPECT_EQ(pops.find(wrong), std::string::npos) << name << ": " << pops;
+    const char wrong = facts.units == Units::kGbkBytes ? 'n' : 's';
+    EXPECT_EQ(pops.find(wrong), std::string::npos)
+        << facts.name << ": " << pops;
   }
 }
 

@@ -1,6 +1,7 @@
 // Every export of both plug-ins when memory runs out, and what the memory
-// a call hands back still holds. Host only: the hooks that fail an
-// allocation or look into a freed block exist only there.
+// a call hands back still holds. Host only: the test platform that fails
+// an allocation or looks into a freed block (support/test_platform) is the
+// host's.
 //
 // Out of memory, a call gives one of three outcomes, each the frame's or
 // the export's documented rule (plugin/export_bodies.h):
@@ -26,8 +27,8 @@
 #include "callers/installer_stack.h"
 #include "plugin/ansi_exports.h"
 #include "plugin/exports.h"
-#include "support/test_heap.h"
 #include "support/text.h"
+#include "test_platform/test_heap.h"
 
 namespace vornelix::plugin {
 namespace {

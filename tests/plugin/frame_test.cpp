@@ -5,7 +5,7 @@
 #include <string>
 
 #if !defined(_WIN32)
-#include "platform/host/heap_control.h"
+#include "test_platform/test_heap.h"
 #endif
 #include "callers/exports_by_name.h"
 #include "callers/installer_stack.h"
@@ -18,7 +18,7 @@ namespace {
 
 // An export shaped like the searches: two texts and a number, then one
 // result "first|second|number" so a test sees exactly what was popped.
-void VORNELIX_CDECL ProbeExport VORNELIX_EXPORT_SIGNATURE {
+void VORNELIX_CDECL ProbeExport VORNELIX_EXPORT_PARAMETERS(char16_t) {
   CallFrame frame(string_size, stack_top, extra);
   if (!frame.ok()) {
     return;
@@ -40,7 +40,7 @@ void VORNELIX_CDECL ProbeExport VORNELIX_EXPORT_SIGNATURE {
 
 // Pushes a result of `units` units after popping nothing.
 template <size_t units>
-void VORNELIX_CDECL LongResultExport VORNELIX_EXPORT_SIGNATURE {
+void VORNELIX_CDECL LongResultExport VORNELIX_EXPORT_PARAMETERS(char16_t) {
   CallFrame frame(string_size, stack_top, extra);
   if (frame.ok()) {
     frame.PushNative(Repeat(u'r', units));
@@ -48,7 +48,7 @@ void VORNELIX_CDECL LongResultExport VORNELIX_EXPORT_SIGNATURE {
 }
 
 // Pushes the lengths of the two texts it pops, "first,second".
-void VORNELIX_CDECL LengthsExport VORNELIX_EXPORT_SIGNATURE {
+void VORNELIX_CDECL LengthsExport VORNELIX_EXPORT_PARAMETERS(char16_t) {
   CallFrame frame(string_size, stack_top, extra);
   if (frame.ok()) {
     std::string lengths = std::to_string(frame.PopNative().size()) + "," +
@@ -61,7 +61,7 @@ void VORNELIX_CDECL LengthsExport VORNELIX_EXPORT_SIGNATURE {
   }
 }
 
-void VORNELIX_CDECL NumberExport VORNELIX_EXPORT_SIGNATURE {
+void VORNELIX_CDECL NumberExport VORNELIX_EXPORT_PARAMETERS(char16_t) {
   CallFrame frame(string_size, stack_top, extra);
   if (frame.ok()) {
     frame.PushNumber(frame.PopNumber());
@@ -72,7 +72,7 @@ class FrameTest : public ::testing::Test {
 protected:
 #if !defined(_WIN32)
   void TearDown() override {
-    platform::host::FailNodeAllocations(0, 0);
+    test::FailNodeAllocations(0, 0);
   }
 #endif
 };
@@ -137,7 +137,7 @@ TEST_F(FrameTest, WorkBufferThatCannotBeHadRaisesErrorFlagAndKeepsStack) {
 TEST_F(FrameTest, WorkBufferAllocationFailureRaisesErrorFlag) {
   InstallerStack stack;
   stack.Push(u"a");
-  platform::host::FailNodeAllocations(0, 1);
+  test::FailNodeAllocations(0, 1);
   stack.Call(&ProbeExport);
   EXPECT_TRUE(stack.error_flag());
   EXPECT_EQ(stack.Pop(), W(u"a"));
@@ -147,7 +147,7 @@ TEST_F(FrameTest, WorkBufferAllocationFailureRaisesErrorFlag) {
 // pops "".
 TEST_F(FrameTest, TestStackRefusesANodeItCannotHave) {
   InstallerStack stack;
-  platform::host::FailNodeAllocations(0, 1);
+  test::FailNodeAllocations(0, 1);
   EXPECT_FALSE(stack.Push(u"a"));
   EXPECT_EQ(stack.Depth(), 0u);
   EXPECT_EQ(stack.Pop(), W(u""));
@@ -157,7 +157,7 @@ TEST_F(FrameTest, ResultNodeThatCannotBeAllocatedIsDroppedQuietly) {
   InstallerStack stack;
   stack.Push(u"sentinel");
   // The work buffer is granted, the result's node is not.
-  platform::host::FailNodeAllocations(1, 1);
+  test::FailNodeAllocations(1, 1);
   stack.Call(&LongResultExport<3>);
   EXPECT_FALSE(stack.error_flag());
   EXPECT_EQ(stack.Depth(), 1u);

@@ -1,8 +1,6 @@
-// The host's side for the programs that load the real plug-in (the soak,
-// the reload test): an installer's stack built with GlobalAlloc as the
-// installer builds it, and what the process holds, to show that calls and
-// loads leave nothing behind. Knows the plug-in only through the layout in
-// support/installer_abi.h.
+// What the process holds, for the programs that load the real plug-in (the
+// soak, the reload test), to show that calls and loads leave nothing
+// behind; their stack is loader/loader_stack.h.
 #pragma once
 
 #include <windows.h>
@@ -13,75 +11,9 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
-#include "support/installer_abi.h"
-
 namespace vornelix::test::host {
-
-using installer::NodeOf;
-
-inline void CopyBounded(wchar_t *to, const wchar_t *from, int bound) {
-  lstrcpynW(to, from, bound);
-}
-inline void CopyBounded(char *to, const char *from, int bound) {
-  lstrcpynA(to, from, bound);
-}
-
-// A stack in the installer's layout; nodes sized for the string size.
-template <typename Char> class Stack {
-  using Node = NodeOf<Char>;
-  using Text = std::basic_string<Char>;
-
-public:
-  explicit Stack(int string_size) : size_(string_size) {}
-  ~Stack() {
-    while (top_ != nullptr) {
-      Node *next = top_->next;
-      GlobalFree(top_);
-      top_ = next;
-    }
-  }
-
-  void Push(const Text &text) {
-    auto *node = static_cast<Node *>(GlobalAlloc(
-        GPTR, sizeof(Node *) + static_cast<size_t>(size_) * sizeof(Char)));
-    if (node == nullptr) {
-      std::fprintf(stderr, "GlobalAlloc failed\n");
-      std::exit(2);
-    }
-    CopyBounded(node->text, text.c_str(), size_);
-    node->next = top_;
-    top_ = node;
-  }
-
-  Text Pop() {
-    if (top_ == nullptr) {
-      return Text();
-    }
-    Node *node = top_;
-    top_ = node->next;
-    Text text(node->text);
-    GlobalFree(node);
-    return text;
-  }
-
-  int Depth() const {
-    int depth = 0;
-    for (const Node *node = top_; node != nullptr; node = node->next) {
-      ++depth;
-    }
-    return depth;
-  }
-
-  Node *Top() const { return top_; }
-  Node **Cell() { return &top_; }
-
-private:
-  int size_;
-  Node *top_ = nullptr;
-};
 
 // The bytes in use on every heap of the process and its commit charge.
 struct Memory {

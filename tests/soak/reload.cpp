@@ -35,11 +35,17 @@
 #include <vector>
 
 #include "host.h"
+#include "loader/installer_abi.h"
+#include "loader/loader_stack.h"
 #include "plugin/export_table.h"
-#include "support/installer_abi.h"
 
 namespace {
 
+using vornelix::installer::ExecutionFlags;
+using vornelix::installer::ExportOf;
+using vornelix::installer::ExtraParameters;
+using vornelix::installer::MessageHandler;
+using vornelix::installer::Stack;
 using vornelix::plugin::kExportCount;
 using vornelix::plugin::kExportTable;
 using vornelix::test::host::HandleCount;
@@ -47,11 +53,6 @@ using vornelix::test::host::IsMapped;
 using vornelix::test::host::Measure;
 using vornelix::test::host::Memory;
 using vornelix::test::host::Modules;
-using vornelix::test::host::Stack;
-using vornelix::test::installer::ExecutionFlags;
-using vornelix::test::installer::ExportOf;
-using vornelix::test::installer::ExtraParameters;
-using vornelix::test::installer::MessageHandler;
 
 constexpr int kStringSize = 1024;
 constexpr int32_t kApiWithRegistration = 0x00010000;

@@ -35,20 +35,21 @@
 #include <vector>
 
 #include "host.h"
+#include "loader/installer_abi.h"
+#include "loader/loader_stack.h"
 #include "plugin/export_table.h"
-#include "support/installer_abi.h"
 
 namespace {
 
+using vornelix::installer::ExecutionFlags;
+using vornelix::installer::ExportOf;
+using vornelix::installer::ExtraParameters;
+using vornelix::installer::NodeOf;
+using vornelix::installer::Stack;
 using vornelix::plugin::kExportCount;
 using vornelix::plugin::kExportTable;
 using vornelix::test::host::Measure;
 using vornelix::test::host::Memory;
-using vornelix::test::host::Stack;
-using vornelix::test::installer::ExecutionFlags;
-using vornelix::test::installer::ExportOf;
-using vornelix::test::installer::ExtraParameters;
-using vornelix::test::installer::NodeOf;
 
 FARPROC g_exports[kExportCount];
 

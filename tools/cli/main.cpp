@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "commands.h"
 #include "errors.h"
@@ -28,13 +28,9 @@ const char kOverview[] =
     "The Vornelix plug-in's services, with the plug-in's results.\n"
     "\n"
     "Commands:\n"
-    "  call EXPORT [ARG...]   call one export as an installer script does\n"
-    "  encrypt [INPUT]        AES_ECB_128_Encrypt of a text (key from --key-file or\n"
-    "                         VORNELIX_KEY)\n"
-    "  decrypt [INPUT]        AES_ECB_128_Decrypt of a cipher text\n"
-    "  gbk-to-utf8 [INPUT]    what GbkToUtf8 returns for a text\n"
-    "  utf8-to-gbk [INPUT]    what Utf8ToGbk returns for a text\n"
-    "  url-encode [INPUT]     what UrlEncode returns for a text\n"
+    "  call EXPORT [ARG...]   call one export as an installer script does\n";
+// Then a line for each export's command (kExportCommands), then this.
+const char kOverviewTail[] =
     "\n"
     "Texts are UTF-8, read whole from INPUT or, without one or with \"-\", from\n"
     "standard input (a UTF-8 byte-order mark dropped); results are UTF-8\n"
@@ -174,8 +170,55 @@ const char kHelpHelp[] =
     "  -h, --help               this help\n";
 // clang-format on
 
+// The tool's side of each export that has a command: its work and its
+// texts. The command's name, and whether it takes a key, are the export's
+// row's (plugin/export_list.h); the overview lists them in this order.
+struct ExportCommand {
+  const char *export_name;
+  int (*run)(const CommandLine &);
+  const char
+      *summary; // its overview line after "  COMMAND [INPUT]", %s the export
+  const char *help;
+  bool takes_text; // --trim-newline applies
+};
+
+constexpr ExportCommand kExportCommands[] = {
+    {"AES_ECB_128_Encrypt", vornelix::cli::Encrypt,
+     "%s of a text (key from --key-file or\n"
+     "                         VORNELIX_KEY)",
+     kEncryptHelp, true},
+    {"AES_ECB_128_Decrypt", vornelix::cli::Decrypt, "%s of a cipher text",
+     kDecryptHelp, false},
+    {"GbkToUtf8", vornelix::cli::GbkToUtf8Text, "what %s returns for a text",
+     kGbkToUtf8Help, true},
+    {"Utf8ToGbk", vornelix::cli::Utf8ToGbkText, "what %s returns for a text",
+     kUtf8ToGbkHelp, true},
+    {"UrlEncode", vornelix::cli::UrlEncodeText, "what %s returns for a text",
+     kUrlEncodeHelp, true},
+};
+
+// Exactly the rows with a command have an entry above.
+constexpr bool EveryRowsCommandHasItsWork() {
+  size_t rows = 0;
+  for (const vornelix::plugin::ExportFacts &facts :
+       vornelix::plugin::kExportTable) {
+    rows += facts.command[0] != '\0' ? 1 : 0;
+  }
+  for (const ExportCommand &command : kExportCommands) {
+    const vornelix::plugin::ExportFacts *facts =
+        vornelix::plugin::FindExportFacts(command.export_name);
+    if (facts == nullptr || facts->command[0] == '\0') {
+      return false;
+    }
+  }
+  return rows == sizeof kExportCommands / sizeof kExportCommands[0];
+}
+static_assert(EveryRowsCommandHasItsWork(),
+              "a row's command needs its work in kExportCommands, and only "
+              "a row with a command has an entry there");
+
 struct Command {
-  const char *name;
+  std::string name;
   int (*run)(const CommandLine &);
   const char *help;
   bool takes_key;
@@ -184,14 +227,35 @@ struct Command {
   const char *help_tail = nullptr;
 };
 
-const Command kCommands[] = {
-    {"call", vornelix::cli::Call, kCallHelp, true, false, kCallHelpTail},
-    {"encrypt", vornelix::cli::Encrypt, kEncryptHelp, true, true},
-    {"decrypt", vornelix::cli::Decrypt, kDecryptHelp, true, false},
-    {"gbk-to-utf8", vornelix::cli::GbkToUtf8Text, kGbkToUtf8Help, false, true},
-    {"utf8-to-gbk", vornelix::cli::Utf8ToGbkText, kUtf8ToGbkHelp, false, true},
-    {"url-encode", vornelix::cli::UrlEncodeText, kUrlEncodeHelp, false, true},
-};
+// `call`, then each export's command.
+std::vector<Command> Commands() {
+  std::vector<Command> commands = {
+      {"call", vornelix::cli::Call, kCallHelp, true, false, kCallHelpTail}};
+  for (const ExportCommand &command : kExportCommands) {
+    const vornelix::plugin::ExportFacts &facts =
+        *vornelix::plugin::FindExportFacts(command.export_name);
+    commands.push_back({facts.command, command.run, command.help,
+                        facts.Count(vornelix::plugin::ValueKind::kKey) > 0,
+                        command.takes_text});
+  }
+  return commands;
+}
+
+std::string Overview() {
+  std::string overview = kOverview;
+  for (const ExportCommand &command : kExportCommands) {
+    std::string line = "  ";
+    line += vornelix::plugin::FindExportFacts(command.export_name)->command;
+    line += " [INPUT]";
+    line.resize(25, ' ');
+    const std::string summary = command.summary;
+    const size_t name_at = summary.find("%s");
+    line += summary.substr(0, name_at) + command.export_name +
+            summary.substr(name_at + 2) + "\n";
+    overview += line;
+  }
+  return overview + kOverviewTail;
+}
 
 // The largest --string-size taken. NSIS's own builds use 1024 and 8192; a
 // build of its own may choose more, but no installer string is a megabyte,
@@ -262,7 +326,7 @@ bool TakeOption(const std::string &name, int argc, char **argv, int *index,
 // Returns false when --help was asked for.
 bool Parse(const Command &command, int argc, char **argv, CommandLine *line) {
   line->command = command.name;
-  const bool is_call = std::strcmp(command.name, "call") == 0;
+  const bool is_call = command.name == "call";
   bool options_done = false;
   for (int i = 2; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -282,7 +346,7 @@ bool Parse(const Command &command, int argc, char **argv, CommandLine *line) {
     } else if (TakeOption("--string-size", argc, argv, &i, &value)) {
       line->string_size = ParseStringSize(value);
       line->string_size_given = true;
-    } else if (std::strcmp(command.name, "gbk-to-utf8") == 0 &&
+    } else if (command.name == "gbk-to-utf8" &&
                TakeOption("--code-page", argc, argv, &i, &value)) {
       if (value != "936") {
         throw UsageError("--code-page takes 936 only");
@@ -320,20 +384,21 @@ bool Parse(const Command &command, int argc, char **argv, CommandLine *line) {
 
 int Run(int argc, char **argv) {
   if (argc < 2) {
-    (void)std::fputs(kOverview, stderr);
+    (void)std::fputs(Overview().c_str(), stderr);
     return 2;
   }
   const std::string name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
-    (void)std::fputs(kOverview, stdout);
+    (void)std::fputs(Overview().c_str(), stdout);
     return 0;
   }
   if (name == "--version") {
     (void)std::printf("vornelix %s\n", VORNELIX_BUILD_TEXT);
     return 0;
   }
+  const std::vector<Command> commands = Commands();
   const Command *command = nullptr;
-  for (const Command &candidate : kCommands) {
+  for (const Command &candidate : commands) {
     if (name == candidate.name) {
       command = &candidate;
     }

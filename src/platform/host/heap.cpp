@@ -1,35 +1,40 @@
-// The installer's node allocator stood in for by the library's heap
-// (common/heap.h), so that a test's hooks see nodes beside strings. Tests
-// can also make the next node allocations fail to drive the paths that
-// real installers reach only under memory pressure.
+// The host's heap: the library's blocks (common/heap.h) from the C heap,
+// and the installer's nodes from the same, so that one heap sees every
+// allocation of a call. The test platform (support/test_platform) defines
+// these four functions too and, linked first, replaces them.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/heap.h"
-#include "platform/host/heap_control.h"
 #include "platform/platform.h"
 
-namespace vornelix::platform {
+namespace vornelix {
 namespace {
-int g_failures_pending = 0;
-int g_allocations_skipped = 0;
 
 // FreeNode is given no size, as GlobalFree is not: each node carries its
 // block's size in front of it, in a header that keeps the node aligned for
 // any type.
 constexpr size_t kHeader = alignof(std::max_align_t);
+
 } // namespace
 
+namespace heap {
+
+void *Allocate(size_t bytes) {
+  return std::malloc(bytes == 0 ? 1 : bytes);
+}
+
+void Release(void *block, size_t /*bytes*/) {
+  std::free(block);
+}
+
+} // namespace heap
+
+namespace platform {
+
 void *AllocateNode(size_t bytes) {
-  if (g_failures_pending > 0) {
-    if (g_allocations_skipped > 0) {
-      --g_allocations_skipped;
-    } else {
-      --g_failures_pending;
-      return nullptr;
-    }
-  }
   const size_t block_bytes = kHeader + (bytes == 0 ? 1 : bytes);
   auto *block = static_cast<uint8_t *>(heap::Allocate(block_bytes));
   if (block == nullptr) {
@@ -50,11 +55,5 @@ void FreeNode(void *node) {
   heap::Release(block, block_bytes);
 }
 
-namespace host {
-void FailNodeAllocations(int skip, int count) {
-  g_allocations_skipped = skip;
-  g_failures_pending = count;
-}
-} // namespace host
-
-} // namespace vornelix::platform
+} // namespace platform
+} // namespace vornelix

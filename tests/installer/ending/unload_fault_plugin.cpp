@@ -11,12 +11,12 @@
 
 #include <cstdint>
 
-#include "support/installer_abi.h"
+#include "loader/installer_abi.h"
 
 namespace {
 
-using vornelix::test::installer::ExtraParameters;
-using vornelix::test::installer::Node;
+using vornelix::installer::ExtraParameters;
+using vornelix::installer::Node;
 
 HMODULE g_module = nullptr;
 bool g_crash = false;

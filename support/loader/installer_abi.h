@@ -1,8 +1,8 @@
 // The installer's side of the plug-in interface, for the programs that load
-// or stand in for the real DLL (the soak test, the loader benchmark, the
-// package test's failing plug-in). As the installer lays it out: a stack of
-// nodes (a link, then string-size units of text), the error flag third in
-// the execution flags, which the extra parameters point to.
+// or stand in for the real DLL (the soak and reload tests, the loader
+// benchmark, the package test's failing plug-ins). As the installer lays it
+// out: a stack of nodes (a link, then string-size units of text), the error
+// flag third in the execution flags, which the extra parameters point to.
 //
 // Written apart from the plug-in's own frame on purpose: a test that used
 // the frame's definitions would prove the frame against itself.
@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-namespace vornelix::test::installer {
+namespace vornelix::installer {
 
 // Char is wchar_t in a Unicode installer, char in an ANSI one.
 template <typename Char> struct NodeOf {
@@ -56,4 +56,4 @@ using ExportOf = void(__cdecl *)(void *window, int string_size, Char *variables,
                                  NodeOf<Char> **stack, ExtraParameters *extra);
 using Export = ExportOf<wchar_t>;
 
-} // namespace vornelix::test::installer
+} // namespace vornelix::installer

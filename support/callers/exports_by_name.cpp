@@ -17,17 +17,14 @@ Function Find(const EntryOf<Function> (&entries)[N], const char *name) {
 
 } // namespace
 
-#define VORNELIX_UNICODE_ROW(name, body, pops, pushes)                         \
+#define VORNELIX_UNICODE_ROW(name, ...)                                        \
   {#name, &::name, FindExportFacts(#name)},
 const ExportEntry kExports[kExportCount] = {
     VORNELIX_EXPORT_LIST(VORNELIX_UNICODE_ROW)};
 #undef VORNELIX_UNICODE_ROW
 
-// A template's name cannot be parenthesised.
-// NOLINTBEGIN(bugprone-macro-parentheses)
-#define VORNELIX_ANSI_ROW(name, body, pops, pushes)                            \
-  {#name, &AnsiExport<&body<AnsiFrame>>, FindExportFacts(#name)},
-// NOLINTEND(bugprone-macro-parentheses)
+#define VORNELIX_ANSI_ROW(name, ...)                                           \
+  {#name, &AnsiExport<&Body<AnsiFrame, work_of::name>>, FindExportFacts(#name)},
 const AnsiExportEntry kAnsiExports[kAnsiExportCount] = {
     VORNELIX_EXPORT_LIST(VORNELIX_ANSI_ROW)};
 #undef VORNELIX_ANSI_ROW
