@@ -5,8 +5,12 @@
 namespace vornelix::encoding {
 namespace {
 
-bool IsHigh(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLow(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool IsHigh(char16_t unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLow(char16_t unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 bool IsUnreserved(uint32_t byte) {
   return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
@@ -59,9 +63,9 @@ ByteString UrlEncodeUtf8(const char16_t *text, size_t size) {
     uint8_t bytes[4];
     const size_t count = Utf8Bytes(code, bytes);
     for (size_t b = 0; b < count; ++b) {
-      const uint8_t escaped[3] = {'%',
-                                  static_cast<uint8_t>(kHexDigits[bytes[b] >> 4]),
-                                  static_cast<uint8_t>(kHexDigits[bytes[b] & 0x0F])};
+      const uint8_t escaped[3] = {
+          '%', static_cast<uint8_t>(kHexDigits[bytes[b] >> 4]),
+          static_cast<uint8_t>(kHexDigits[bytes[b] & 0x0F])};
       // Cannot fail within the reserved room.
       if (IsUnreserved(bytes[b])) {
         encoded.Append(bytes[b]);

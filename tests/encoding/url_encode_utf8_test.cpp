@@ -61,8 +61,12 @@ std::vector<int32_t> Decode(const std::string &encoded) {
   std::vector<int32_t> codes;
   for (size_t i = 0; i < bytes.size();) {
     const uint8_t lead = bytes[i];
-    const size_t size = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    if (i + size > bytes.size() || (lead >= 0x80 && lead < 0xC2) || lead > 0xF4) {
+    const size_t size = lead < 0x80    ? 1
+                        : lead >= 0xF0 ? 4
+                        : lead >= 0xE0 ? 3
+                                       : 2;
+    if (i + size > bytes.size() || (lead >= 0x80 && lead < 0xC2) ||
+        lead > 0xF4) {
       return {-1};
     }
     int32_t code = size == 1 ? lead : lead & (0x7F >> size);
@@ -97,17 +101,18 @@ TEST(UrlEncodeUtf8Test, EveryCodePointComesBackAndOnlyUnreservedBytesStay) {
     const std::string encoded = Encode(text);
     ASSERT_EQ(Decode(encoded), std::vector<int32_t>{code}) << code;
     const bool unreserved =
-        code < 0x80 && (std::isalnum(code) != 0 || code == '-' ||
-                        code == '.' || code == '_' || code == '~');
+        code < 0x80 && (std::isalnum(code) != 0 || code == '-' || code == '.' ||
+                        code == '_' || code == '~');
     ASSERT_EQ(encoded.size() == 1, unreserved) << code;
   }
 }
 
 TEST(UrlEncodeUtf8Test, AnUnpairedSurrogateRefusesTheWholeText) {
-  for (const std::u16string &text :
-       {std::u16string(u"a\xD800"), std::u16string(u"\xDC00" u"b"),
-        std::u16string(u"\xD83D\xD83D\xDE00"),
-        std::u16string(u"\xDE00\xD83D")}) {
+  for (const std::u16string &text : {std::u16string(u"a\xD800"),
+                                     std::u16string(u"\xDC00"
+                                                    u"b"),
+                                     std::u16string(u"\xD83D\xD83D\xDE00"),
+                                     std::u16string(u"\xDE00\xD83D")}) {
     EXPECT_EQ(Encode(text), "");
   }
 }

@@ -162,7 +162,8 @@ TEST(NshTableTest, EveryMacroHasItsDefine) {
   const Header header = Read(VORNELIX_NSH_PATH);
   for (const auto &macro : header.macros) {
     const std::string define = "!define Vornelix_" + macro.first +
-                               " \"!insertmacro Vornelix_" + macro.first + "_\"";
+                               " \"!insertmacro Vornelix_" + macro.first +
+                               "_\"";
     bool defined = false;
     for (const std::string &line : header.defines) {
       defined = defined || line == define;
