@@ -1,4 +1,4 @@
-// The eight exports of the ANSI plug-in (Plugins/x86-ansi), for installers
+// The exports of the ANSI plug-in (Plugins/x86-ansi), for installers
 // built without Unicode, one for each row of plugin/export_list.h: each
 // pops and pushes as its Unicode namesake does, through the ANSI frame
 // (plugin/ansi_frame.h). A row of code page 936 bytes reads each string as

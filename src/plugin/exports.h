@@ -1,4 +1,4 @@
-// The eight functions an installer script calls by name, one for each row
+// The functions an installer script calls by name, one for each row
 // of plugin/export_list.h, each a CallFrame and the row's body
 // (plugin/export_bodies.h): it pops its arguments top first and pushes
 // exactly one result.
