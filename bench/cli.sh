@@ -96,6 +96,9 @@ PIPELINES = {
 
 
 def timed(command, shell):
+    # Nothing of the run before is left to write out during this one: the
+    # same tool timed twice in a round differed by 12 % without it, 5 % with.
+    os.sync()
     start = time.perf_counter()
     subprocess.run(command, shell=shell, env=env, check=True)
     return time.perf_counter() - start

@@ -1,15 +1,18 @@
-// AES-128 with byte S-boxes and xtime column mixes, written so that the
-// compiler keeps the whole state in registers, packed row by row: a 32-bit
-// word holds one row, column 0 in its low byte. In that form ShiftRows is
-// only a choice of which byte feeds which S-box lookup, and the column
-// mixes work on all columns of a row at once, since xtime on a packed word
-// is xtime on each of its bytes.
+// AES-128. Cipher runs on columns through one table that joins SubBytes
+// and MixColumns (the 32-bit table form of a round): a round is sixteen
+// lookups, rotations and XORs, and the last round takes S(x) from the
+// table's byte 1. Buys the crypto bench's Ours_CipherEcb/1048576 row 1.55 x
+// (5.42 -> 3.49 ms) and the tool's encrypt row about 1.1 x over byte
+// S-boxes with xtime mixes; four pre-turned tables measured the same there
+// (the round waits on its loads) at 3 KiB more in the object.
 //
-// Where the time goes: a round is sixteen S-box lookups and a column mix.
-// Cipher's mix is cheap, and its round is bound by the latency from the
-// lookups through the mix to the next lookups, so it stays on single rows.
-// InvCipher's mix costs several times more xtime work, so it packs two
-// rows into a 64-bit word and does that work for eight bytes per step.
+// InvCipher keeps byte S-boxes and xtime column mixes, the state in
+// registers packed row by row: a 32-bit word holds one row, column 0 in its
+// low byte. In that form InvShiftRows is only a choice of which byte feeds
+// which S-box lookup, and the column mixes work on all columns of a row at
+// once, since xtime on a packed word is xtime on each of its bytes; its mix
+// packs two rows into a 64-bit word and does that work for eight bytes per
+// step.
 #include "crypto/aes.h"
 
 #include <cstring>
@@ -182,32 +185,6 @@ template <typename Word> inline Word XTime(Word bytes) {
   return static_cast<Word>(((bytes ^ high) << 1) ^ ((high >> 7) * 0x1bu));
 }
 
-// FIPS-197 section 5.1.3, then AddRoundKey with `key`. Row i becomes
-// 2 a_i + 3 a_(i+1) + a_(i+2) + a_(i+3)
-//   = 2 (a_i + a_(i+1)) + (a_(i+2) + a_(i+3)) + a_(i+1),
-// for every column at once. The four doublings sum to zero, so the last is
-// the sum of the other three; the key joins the side that does not wait
-// for xtime.
-inline void MixRowsAddKey(uint32_t &r0, uint32_t &r1, uint32_t &r2,
-                          uint32_t &r3, const AES::RoundKey &key) {
-  const uint32_t p01 = r0 ^ r1;
-  const uint32_t p12 = r1 ^ r2;
-  const uint32_t p23 = r2 ^ r3;
-  const uint32_t p30 = r3 ^ r0;
-  const uint32_t x01 = XTime(p01);
-  const uint32_t x12 = XTime(p12);
-  const uint32_t x23 = XTime(p23);
-  const uint32_t x30 = x01 ^ x12 ^ x23;
-  const uint32_t n0 = x01 ^ (p23 ^ (r1 ^ LoadRow(key[0])));
-  const uint32_t n1 = x12 ^ (p30 ^ (r2 ^ LoadRow(key[1])));
-  const uint32_t n2 = x23 ^ (p01 ^ (r3 ^ LoadRow(key[2])));
-  const uint32_t n3 = x30 ^ (p12 ^ (r0 ^ LoadRow(key[3])));
-  r0 = n0;
-  r1 = n1;
-  r2 = n2;
-  r3 = n3;
-}
-
 // FIPS-197 section 5.1.3 on the state as two row pairs, r01 = (r0, r1) and
 // r23 = (r2, r3): the formula above, two rows per step.
 inline void MixPairs(uint64_t &r01, uint64_t &r23) {
@@ -231,18 +208,54 @@ inline void InvMixPairs(uint64_t &r01, uint64_t &r23) {
   MixPairs(r01, r23);
 }
 
+inline uint32_t RotateLeft(uint32_t word, unsigned bits) {
+  return word << bits | word >> (32 - bits);
+}
+
+// One column of a middle round of Cipher: SubBytes, ShiftRows (row r of
+// new column c comes from old column c + r) and MixColumns through the
+// table, then AddRoundKey.
+inline uint32_t RoundColumn(const uint32_t *table, uint32_t c0, uint32_t c1,
+                            uint32_t c2, uint32_t c3, uint32_t key) {
+  return table[Byte(c0, 0)] ^ RotateLeft(table[Byte(c1, 1)], 8) ^
+         RotateLeft(table[Byte(c2, 2)], 16) ^
+         RotateLeft(table[Byte(c3, 3)], 24) ^ key;
+}
+
+// The same for the last round, which has no MixColumns: S(x) is byte 1 of
+// table entry x.
+inline uint32_t LastColumn(const uint32_t *table, uint32_t c0, uint32_t c1,
+                           uint32_t c2, uint32_t c3, uint32_t key) {
+  const auto sub = [&](uint32_t column, unsigned row) -> uint32_t {
+    return table[Byte(column, row)] >> 8 & 0xffu;
+  };
+  return Row(sub(c0, 0), sub(c1, 1), sub(c2, 2), sub(c3, 3)) ^ key;
+}
+
 } // namespace
 
 AES::AES(const uint8_t *key) {
-  std::memcpy(Sbox, kSbox, sizeof Sbox);
+  for (size_t x = 0; x < 256; ++x) {
+    const uint32_t s = kSbox[x];
+    const uint32_t twice = XTime<uint32_t>(s);
+    Round[x] = twice | s << 8 | s << 16 | (twice ^ s) << 24;
+  }
   std::memcpy(InvSbox, kInvSbox, sizeof InvSbox);
   KeyExpansion(key, RoundKeys);
+  for (size_t round = 0; round <= Nr; ++round) {
+    for (size_t col = 0; col < Nb; ++col) {
+      ColumnKeys[round][col] =
+          Row(RoundKeys[round][0][col], RoundKeys[round][1][col],
+              RoundKeys[round][2][col], RoundKeys[round][3][col]);
+    }
+  }
 }
 
 // The round keys give the key back (round key 0 is the key itself), so
-// they do not outlive the object; the S-boxes are public.
+// they do not outlive the object; the tables are public.
 AES::~AES() {
   Wipe(RoundKeys, sizeof RoundKeys);
+  Wipe(ColumnKeys, sizeof ColumnKeys);
 }
 
 void AES::KeyExpansion(const uint8_t *key,
@@ -258,8 +271,8 @@ void AES::KeyExpansion(const uint8_t *key,
     // Word w[4 * round] takes RotWord, SubWord and Rcon of the word before
     // it, the last column of the previous round key.
     const uint8_t first[4] = {
-        static_cast<uint8_t>(Sbox[previous[1][3]] ^ Rcon[round]),
-        Sbox[previous[2][3]], Sbox[previous[3][3]], Sbox[previous[0][3]]};
+        static_cast<uint8_t>(kSbox[previous[1][3]] ^ Rcon[round]),
+        kSbox[previous[2][3]], kSbox[previous[3][3]], kSbox[previous[0][3]]};
     for (size_t row = 0; row < 4; ++row) {
       current[row][0] = static_cast<uint8_t>(previous[row][0] ^ first[row]);
     }
@@ -272,28 +285,31 @@ void AES::KeyExpansion(const uint8_t *key,
   }
 }
 
-// FIPS-197 section 5.1. Round 1's lookups read the block, AddRoundKey 0
-// included, and round 10's write it, AddRoundKey 10 included; every round
-// in between is lookups, then MixColumns with AddRoundKey. All of the block
-// is read before any of it is written.
+// FIPS-197 section 5.1 on the state as four column words, each loaded
+// from the block's four bytes of that column (row 0 in the low byte). All
+// of the block is read before any of it is written.
 uint8_t *AES::Cipher(uint8_t *block) const {
-  const uint8_t *box = Sbox;
-  uint32_t r0 = SubShiftBlock<0, 0>(box, block, RoundKeys[0]);
-  uint32_t r1 = SubShiftBlock<1, 1>(box, block, RoundKeys[0]);
-  uint32_t r2 = SubShiftBlock<2, 2>(box, block, RoundKeys[0]);
-  uint32_t r3 = SubShiftBlock<3, 3>(box, block, RoundKeys[0]);
-  MixRowsAddKey(r0, r1, r2, r3, RoundKeys[1]);
-  for (size_t round = 2; round < Nr; ++round) {
-    r0 = SubShift<0>(box, r0);
-    r1 = SubShift<1>(box, r1);
-    r2 = SubShift<2>(box, r2);
-    r3 = SubShift<3>(box, r3);
-    MixRowsAddKey(r0, r1, r2, r3, RoundKeys[round]);
+  const uint32_t *table = Round;
+  uint32_t c0 = LoadRow(block) ^ ColumnKeys[0][0];
+  uint32_t c1 = LoadRow(block + 4) ^ ColumnKeys[0][1];
+  uint32_t c2 = LoadRow(block + 8) ^ ColumnKeys[0][2];
+  uint32_t c3 = LoadRow(block + 12) ^ ColumnKeys[0][3];
+  for (size_t round = 1; round < Nr; ++round) {
+    const uint32_t *key = ColumnKeys[round];
+    const uint32_t n0 = RoundColumn(table, c0, c1, c2, c3, key[0]);
+    const uint32_t n1 = RoundColumn(table, c1, c2, c3, c0, key[1]);
+    const uint32_t n2 = RoundColumn(table, c2, c3, c0, c1, key[2]);
+    const uint32_t n3 = RoundColumn(table, c3, c0, c1, c2, key[3]);
+    c0 = n0;
+    c1 = n1;
+    c2 = n2;
+    c3 = n3;
   }
-  SubShiftStore<0, 0>(box, r0, RoundKeys[Nr], block);
-  SubShiftStore<1, 1>(box, r1, RoundKeys[Nr], block);
-  SubShiftStore<2, 2>(box, r2, RoundKeys[Nr], block);
-  SubShiftStore<3, 3>(box, r3, RoundKeys[Nr], block);
+  const uint32_t *key = ColumnKeys[Nr];
+  StoreRow(block, LastColumn(table, c0, c1, c2, c3, key[0]));
+  StoreRow(block + 4, LastColumn(table, c1, c2, c3, c0, key[1]));
+  StoreRow(block + 8, LastColumn(table, c2, c3, c0, c1, key[2]));
+  StoreRow(block + 12, LastColumn(table, c3, c0, c1, c2, key[3]));
   return block;
 }
 

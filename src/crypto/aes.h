@@ -15,15 +15,17 @@
 // - A built object never changes. It may be used from several threads at
 //   once; objects share nothing.
 //
-// NOT CONSTANT-TIME. SubBytes, InvSubBytes and SubWord are lookups in
-// 256-byte tables indexed by key- and data-dependent bytes, so which cache
-// lines are touched, and therefore the timing, depends on the secret. Do not
-// use this where an attacker can time the process or share its caches.
+// NOT CONSTANT-TIME. Cipher's rounds are lookups in a 1 KiB table of
+// 4-byte entries, InvSubBytes and SubWord in 256-byte tables, all indexed
+// by key- and data-dependent bytes, so which cache lines are touched, and
+// therefore the timing, depends on the secret. Do not use this where an
+// attacker can time the process or share its caches.
 //
 // Layout: the state is held row by row, byte (row, col) at index
 // 4 * row + col, and a block enters and leaves by state(row, col) =
 // block[row + 4 * col] (FIPS-197 section 3.4). The round keys use the
-// state's layout, so AddRoundKey is a byte-wise XOR of 16 bytes.
+// state's layout, so AddRoundKey is a byte-wise XOR of 16 bytes; Cipher
+// works on columns and keeps the same keys as column words too.
 #pragma once
 
 #include <cstddef>
@@ -44,7 +46,8 @@ public:
   // One round key in the state's layout: [row][col].
   using RoundKey = uint8_t[4][Nb];
 
-  // Copies both S-boxes into the object and expands the 16 bytes at `key`.
+  // Builds Cipher's round table and copies the inverse S-box into the
+  // object, and expands the 16 bytes at `key`.
   explicit AES(const uint8_t *key);
   // Clears the round keys, which give the key back.
   virtual ~AES();
@@ -64,9 +67,9 @@ public:
   // `row` of the key-schedule word w[4 * round + col].
   const RoundKey &ExpandedKey(size_t round) const { return RoundKeys[round]; }
 
-  // The column mixes on a 16-byte state held row by row, in place. Cipher
-  // and InvCipher share their arithmetic on the state kept in registers;
-  // these are its byte-array forms, which tests hold to FIPS-197.
+  // The column mixes on a 16-byte state held row by row, in place.
+  // InvCipher does this arithmetic on the state kept in registers; these
+  // are its byte-array forms, which tests hold to FIPS-197.
   static void MixColumns(uint8_t *state);
   static void InvMixColumns(uint8_t *state);
 
@@ -74,9 +77,14 @@ private:
   // FIPS-197 section 5.2: fills all Nr + 1 round keys from the 16 key bytes.
   void KeyExpansion(const uint8_t *key, RoundKey (&round_keys)[Nr + 1]) const;
 
-  uint8_t Sbox[256];
+  // Entry x: the column that MixColumns makes of S(x) in row 0, bytes
+  // 2 S(x), S(x), S(x), 3 S(x) from the low one; rows 1 to 3 are it
+  // turned left by 8, 16 and 24 bits.
+  uint32_t Round[256];
   uint8_t InvSbox[256];
   RoundKey RoundKeys[Nr + 1];
+  // Round key r's column c as a word, row 0 in its low byte.
+  uint32_t ColumnKeys[Nr + 1][Nb];
 };
 
 } // namespace vornelix::crypto

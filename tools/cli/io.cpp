@@ -103,6 +103,7 @@ std::string ReadInput(const std::string &path, size_t *dropped, size_t limit) {
     if (S_ISREG(status.st_mode) && status.st_size > 0) {
       const auto size = static_cast<size_t>(status.st_size);
       bytes.reserve(size <= limit ? size : limit + 1);
+      AdviseLargePages(bytes.data(), bytes.capacity());
     }
   }
   ReadAll(file, bytes, limit);

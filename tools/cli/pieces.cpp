@@ -10,6 +10,7 @@
 #include "encoding/codepage.h"
 #include "plugin/export_work.h"
 #include "secret.h"
+#include "system.h"
 #include "utf8.h"
 
 namespace vornelix::cli {
@@ -132,6 +133,7 @@ bool EncryptInPieces(const std::string &text, const ByteString &key,
     return false;
   }
   out->reserve(4 * ((text.size() + crypto::kAesBlockSize) / 3 + 1) + 1);
+  AdviseLargePages(out->data(), out->capacity());
   // Three blocks are four Base64 groups: whole 48-byte runs of the
   // plaintext are enciphered as texts of their own, their padding block
   // dropped from the cipher text; the rest waits for the next piece, and

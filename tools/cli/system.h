@@ -4,6 +4,7 @@
 // so the conversions happen here and nowhere else.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -17,6 +18,14 @@ namespace vornelix::cli {
 // SIGXFSZ, so that a closed pipe or a file-size limit is a write that fails
 // with its reason (errno) rather than a death halfway through.
 void StartUp(int *argc, char ***argv);
+
+// Asks the system to back the whole 2 MiB pages inside [block, block +
+// bytes) with large pages, for a buffer of many MiB that is filled once;
+// a hint only, nothing changes when it is not taken (Windows: nothing).
+// Fewer page faults: buys the tool's encrypt row 1.11 x (bench/cli.sh,
+// 87.8 -> 79.2 ms) and its decrypt row 1.05 x, on Linux with large pages
+// on request (transparent_hugepage "madvise").
+void AdviseLargePages(void *block, size_t bytes);
 
 // fopen() of a UTF-8 path.
 std::FILE *OpenFile(const std::string &path, const char *mode);

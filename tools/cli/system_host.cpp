@@ -1,5 +1,6 @@
 // Linux: the C library already speaks UTF-8 bytes.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,16 @@ void StartUp(int * /*argc*/, char *** /*argv*/) {
   // reports, and cleans up after, instead of a silent death halfway.
   (void)std::signal(SIGPIPE, SIG_IGN);
   (void)std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void AdviseLargePages(void *block, size_t bytes) {
+  constexpr uintptr_t kLarge = uintptr_t{1} << 21;
+  const auto start = reinterpret_cast<uintptr_t>(block);
+  const uintptr_t first = (start + kLarge - 1) & ~(kLarge - 1);
+  const uintptr_t end = (start + bytes) & ~(kLarge - 1);
+  if (end > first) {
+    (void)madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+  }
 }
 
 std::FILE *OpenFile(const std::string &path, const char *mode) {

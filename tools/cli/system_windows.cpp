@@ -275,6 +275,8 @@ void StartUp(int *argc, char ***argv) {
   *argv = pointers.data();
 }
 
+void AdviseLargePages(void * /*block*/, size_t /*bytes*/) {}
+
 std::FILE *OpenFile(const std::string &path, const char *mode) {
   return _wfopen(ToWide(path).c_str(), ToWide(mode).c_str());
 }
