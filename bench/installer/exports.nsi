@@ -175,7 +175,15 @@ Section
   !insertmacro VxExpectLength "longest UrlEncode" 1023
   !insertmacro VxCall1 UrlEncodeUtf8 $LText
   !insertmacro VxExpectLength "longest UrlEncodeUtf8" 1023
-  System::Call "kernel32::GetTickCount() i .R5"
+
+  ; A warm-up of the floor and of a call, untimed: the first loop of a
+  ; process ran about a third slower than the rest.
+  StrCpy $R9 0
+  warm:
+    System::Call "kernel32::GetTickCount() i .R5"
+    !insertmacro VxCall3 substr $Text 5 20
+    IntOp $R9 $R9 + 1
+    IntCmp $R9 ${VX_CALLS} 0 warm
 
   StrCpy $Round 0
   round:
