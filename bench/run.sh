@@ -15,7 +15,7 @@
 #
 # Usage: bench/run.sh BUILD_DIR   (a build of the "bench" configure preset)
 # - Every export in a real installer (bench/installer/exports.sh: makensis
-#   and wine, x86 and amd64), a typical call and one at the longest string,
+#   and wine, x86, amd64 and x86 ANSI), a typical call and one at the longest string,
 #   against the floor of a plug-in call, System::Call of GetTickCount in
 #   the same installer, with the budget of each; the amd64 DLL comes from
 #   MINGW64_BUILD (default build/mingw64), configured with the mingw64
@@ -95,7 +95,7 @@ else
       { cat "$tmp/mingw.log" >&2; exit 1; }
   fi
   mingw=$(cd "$mingw" && pwd)
-  cmake --build "$mingw" --target Vornelix >"$tmp/mingw.log" 2>&1 ||
+  cmake --build "$mingw" --target Vornelix VornelixAnsi >"$tmp/mingw.log" 2>&1 ||
     { cat "$tmp/mingw.log" >&2; exit 1; }
   # The loader is part of the mingw32 build when that includes bench/loader;
   # otherwise it is built on its own beside the benchmarks.

@@ -11,7 +11,7 @@
 ; Typical: 40 units of mixed Chinese and ASCII text, as a script passes
 ; them. Longest: 1023 units (string size 1024 less one), the plaintext of
 ; the cipher the largest whose Base64 text still fits (751 code page 936
-; bytes, 1004 units of cipher text), a carrier cut to 1023 units. Both
+; bytes, 1004 units of cipher text), a carrier of 1023 units. Both
 ; texts' UTF-8 bytes pair up as code page 936 codes, so that GbkToUtf8's
 ; whole conversion runs; the searches start at 0 and find their needle at
 ; the end they reach last.
@@ -19,7 +19,38 @@
 ; Defines: VX_PLUGIN_DIR, VX_TARGET, VX_OUTFILE, VX_CALLS (per loop of a
 ; typical call and of the floor; a fifth of it for the longest calls),
 ; VX_ROUNDS.
-Unicode true
+;
+; For x86-ansi the installer holds code page 936 bytes: the same texts,
+; their Chinese words built from their bytes at run time (makensis would
+; convert them through its own code page), and lengths, indices and cuts
+; in bytes (the longest text 1023 bytes, its plaintext prefix 751).
+!if "${VX_TARGET}" == "x86-ansi"
+  Unicode false
+  !define VX_BODY 977 ; the repeated part of the longest text
+  !define VX_NEEDLE 6 ; a typical needle; from its end: + 3
+  !define VX_LNEEDLE 20 ; a longest needle
+  !define VX_FOUND 45 ; where the typical search forward finds its needle
+  !define VX_LFOUND 1000
+  !define VX_PLAIN 751
+  ; The carrier of the whole text is too long for 1023 bytes and is "":
+  ; Utf8ToGbk takes the carrier of the prefix whose carrier is 1023 bytes.
+  !define VX_CARRIER_SOURCE 769
+  !define VX_LSTART 127 ; substr's piece, at code starts
+  !define VX_LLENGTH 512
+!else
+  Unicode true
+  !define VX_BODY 985
+  !define VX_NEEDLE 4
+  !define VX_LNEEDLE 16
+  !define VX_FOUND 33
+  !define VX_LFOUND 1004
+  !define VX_PLAIN 499
+  !define VX_CARRIER_SOURCE 1023 ; its carrier cut to 1023 units
+  !define VX_LSTART 127
+  !define VX_LLENGTH 511
+!endif
+!define /math VX_TAIL -3 - ${VX_NEEDLE}
+!define /math VX_LTAIL -3 - ${VX_LNEEDLE}
 Target ${VX_TARGET}
 !addplugindir /${VX_TARGET} "${VX_PLUGIN_DIR}"
 OutFile "${VX_OUTFILE}"
@@ -44,6 +75,14 @@ Var LCarrier
 Var LCipher
 Var LHead
 Var LTail
+; The Chinese words of the texts.
+Var Hello
+Var Copying
+Var Version
+Var Download
+Var World
+Var Settings
+Var Title
 
 ; Times CALLS runs of the code between VxTime and VxTimed.
 !macro VxTime CALLS
@@ -111,6 +150,33 @@ Var LTail
     FileWrite $Out "wrong ${WHAT}: $R6 units, not ${UNITS}$\r$\n"
 !macroend
 
+; Sets VAR to the Chinese WORD, given in code page 936 as HEX for x86-ansi.
+!macro VxWord VAR WORD HEX
+  !if "${VX_TARGET}" == "x86-ansi"
+    StrCpy $R0 ${HEX}
+    Call VxBytes
+    StrCpy ${VAR} $R1
+  !else
+    StrCpy ${VAR} "${WORD}"
+  !endif
+!macroend
+
+!if "${VX_TARGET}" == "x86-ansi"
+; $R1 = the bytes whose hexadecimal digits $R0 spells.
+Function VxBytes
+  StrCpy $R1 ""
+  StrCpy $R3 0
+  next:
+    StrCpy $R4 $R0 2 $R3
+    StrCmp $R4 "" done
+    IntFmt $R4 "%c" 0x$R4
+    StrCpy $R1 "$R1$R4"
+    IntOp $R3 $R3 + 2
+    Goto next
+  done:
+FunctionEnd
+!endif
+
 ; $R2 = STRING repeated until it is LENGTH units long.
 !macro VxRepeat STRING LENGTH
   StrCpy $R2 ""
@@ -130,14 +196,22 @@ Section
 
   ; The inputs, each checked once: the results the rows below pass on, and
   ; what the searches and substr must give.
-  StrCpy $Text "vx 你好ab正在复制文件 to C:\Tmp\程序版本 1.2 yz下载 ok"
-  StrCpy $Head $Text 4 3
-  StrCpy $Tail $Text 4 -7
-  !insertmacro VxRepeat "正在复制文件 Vornelix 1.2, 你好世界; 下载设置用户名称 (程序版本) " 985
-  StrCpy $LText "vx 你好世界 Needle-A #1$R2设置用户 Needle-Z #9 ok"
-  StrCpy $LHead $LText 16 3
-  StrCpy $LTail $LText 16 -19
-  StrCpy $LPlain $LText 499
+  !insertmacro VxWord $Hello "你好" C4E3BAC3
+  !insertmacro VxWord $Copying "正在复制文件" D5FDD4DAB8B4D6C6CEC4BCFE
+  !insertmacro VxWord $Version "程序版本" B3CCD0F2B0E6B1BE
+  !insertmacro VxWord $Download "下载" CFC2D4D8
+  !insertmacro VxWord $World "你好世界" C4E3BAC3CAC0BDE7
+  !insertmacro VxWord $Settings "设置用户" C9E8D6C3D3C3BBA7
+  !insertmacro VxWord $Title "名称" C3FBB3C6
+  StrCpy $R0 "ab"
+  StrCpy $Text "vx $Hello$R0$Copying to C:\Tmp\$Version 1.2 yz$Download ok"
+  StrCpy $Head $Text ${VX_NEEDLE} 3
+  StrCpy $Tail $Text ${VX_NEEDLE} ${VX_TAIL}
+  !insertmacro VxRepeat "$Copying Vornelix 1.2, $World; $Download$Settings$Title ($Version) " ${VX_BODY}
+  StrCpy $LText "vx $World Needle-A #1$R2$Settings Needle-Z #9 ok"
+  StrCpy $LHead $LText ${VX_LNEEDLE} 3
+  StrCpy $LTail $LText ${VX_LNEEDLE} ${VX_LTAIL}
+  StrCpy $LPlain $LText ${VX_PLAIN}
   StrCpy $R5 $LText
   !insertmacro VxExpectLength "longest text" 1023
 
@@ -145,7 +219,8 @@ Section
   StrCpy $Carrier $R5
   !insertmacro VxCall1 Utf8ToGbk $Carrier
   !insertmacro VxExpect "typical carrier" $Text
-  !insertmacro VxCall1 GbkToUtf8 $LText
+  StrCpy $R0 $LText ${VX_CARRIER_SOURCE}
+  !insertmacro VxCall1 GbkToUtf8 $R0
   StrCpy $LCarrier $R5
   !insertmacro VxExpectLength "longest carrier" 1023
   !insertmacro VxCall2 AES_ECB_128_Encrypt $Text $Key
@@ -158,19 +233,19 @@ Section
   !insertmacro VxCall2 AES_ECB_128_Decrypt $LCipher $Key
   !insertmacro VxExpect "longest cipher" $LPlain
   !insertmacro VxCall3 FindCharPos $Text $Tail 0
-  !insertmacro VxExpect "typical FindCharPos" 33
+  !insertmacro VxExpect "typical FindCharPos" ${VX_FOUND}
   !insertmacro VxCall3 rFindCharPos $Text $Head 0
   !insertmacro VxExpect "typical rFindCharPos" 3
   !insertmacro VxCall3 FindCharPos $LText $LTail 0
-  !insertmacro VxExpect "longest FindCharPos" 1004
+  !insertmacro VxExpect "longest FindCharPos" ${VX_LFOUND}
   !insertmacro VxCall3 rFindCharPos $LText $LHead 0
   !insertmacro VxExpect "longest rFindCharPos" 3
   !insertmacro VxCall3 substr "hello" 1 3
   !insertmacro VxExpect "substr of hello" "ell"
   !insertmacro VxCall3 substr $Text 5 20
   !insertmacro VxExpectLength "typical substr" 20
-  !insertmacro VxCall3 substr $LText 127 511
-  !insertmacro VxExpectLength "longest substr" 511
+  !insertmacro VxCall3 substr $LText ${VX_LSTART} ${VX_LLENGTH}
+  !insertmacro VxExpectLength "longest substr" ${VX_LLENGTH}
   !insertmacro VxCall1 UrlEncode $LText
   !insertmacro VxExpectLength "longest UrlEncode" 1023
   !insertmacro VxCall1 UrlEncodeUtf8 $LText
@@ -207,7 +282,7 @@ Section
     !insertmacro VxRow AES_ECB_128_Decrypt/longest ${VX_LONG_CALLS} 2 AES_ECB_128_Decrypt "$LCipher $Key"
     !insertmacro VxRow FindCharPos/longest ${VX_LONG_CALLS} 3 FindCharPos "$LText $LTail 0"
     !insertmacro VxRow rFindCharPos/longest ${VX_LONG_CALLS} 3 rFindCharPos "$LText $LHead 0"
-    !insertmacro VxRow substr/longest ${VX_LONG_CALLS} 3 substr "$LText 127 511"
+    !insertmacro VxRow substr/longest ${VX_LONG_CALLS} 3 substr "$LText ${VX_LSTART} ${VX_LLENGTH}"
     IntOp $Round $Round + 1
     IntCmp $Round ${VX_ROUNDS} 0 round
   FileWrite $Out "done$\r$\n"

@@ -8,7 +8,7 @@
 # export of src/plugin/export_list.h has no row of each size.
 #
 # Usage: bench/installer/exports.sh WORK OUT MINGW32_BUILD MINGW64_BUILD
-#   TARGETS (default "x86-unicode amd64-unicode"), CALLS (default 10000
+#   TARGETS (default "x86-unicode amd64-unicode x86-ansi"), CALLS (default 10000
 #   per loop of a typical call and of the floor), ROUNDS (default 5).
 set -eu
 work=$1 out=$2 mingw32=$3 mingw64=$4
@@ -16,10 +16,11 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 exports=$(grep -v '^//' "$root/src/plugin/export_list.h" | grep -o 'X([A-Za-z0-9_]*,' | sed 's/^X(//; s/,$//')
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
-for target in ${TARGETS:-x86-unicode amd64-unicode}; do
+for target in ${TARGETS:-x86-unicode amd64-unicode x86-ansi}; do
   case $target in
     x86-unicode) dir=$mingw32/src arch=win32 ;;
     amd64-unicode) dir=$mingw64/src arch=win64 ;;
+    x86-ansi) dir=$mingw32/src/x86-ansi arch=win32 ;;
     *) echo "no such target: $target" >&2; exit 2 ;;
   esac
   echo "installer under wine: every export, $target" >&2
