@@ -14,10 +14,12 @@
 #   row group is skipped when mingw-w64 or wine is not installed.
 #
 # Usage: bench/run.sh BUILD_DIR   (a build of the "bench" configure preset)
-# - Plain calls in a real installer (bench/installer/calls.nsi, makensis
-#   and wine, x86 and amd64) against System::Call of GetTickCount in the
-#   same installer; the amd64 DLL comes from MINGW64_BUILD (default
-#   build/mingw64), configured with the mingw64 preset when missing.
+# - Every export in a real installer (bench/installer/exports.sh: makensis
+#   and wine, x86, amd64 and x86 ANSI), a typical call and one at the longest string,
+#   against the floor of a plug-in call, System::Call of GetTickCount in
+#   the same installer, with the budget of each; the amd64 DLL comes from
+#   MINGW64_BUILD (default build/mingw64), configured with the mingw64
+#   preset when missing.
 # - The loader also times one load-call-unload of substr against a plug-in
 #   with no C run time (bench/loader/bare_plugin.cpp).
 # - The DLLs' sizes, and the x86 one's xz -9e size, against their goals.
@@ -27,7 +29,8 @@
 #
 # Environment: REPETITIONS (default 5), LOADER_SECONDS (default 0.2, per
 # repetition of a loader measurement), INSTALLER_CALLS (default 10000, per
-# round of the installer measurement), MINGW32_BUILD, MINGW64_BUILD,
+# loop of a typical installer call and of the floor; a fifth of it for the
+# longest calls), MINGW32_BUILD, MINGW64_BUILD,
 # OLD_VORNELIX (another build of the tool, timed and measured beside this
 # one: the tool rows of a change side by side).
 set -eu
@@ -92,7 +95,7 @@ else
       { cat "$tmp/mingw.log" >&2; exit 1; }
   fi
   mingw=$(cd "$mingw" && pwd)
-  cmake --build "$mingw" --target Vornelix >"$tmp/mingw.log" 2>&1 ||
+  cmake --build "$mingw" --target Vornelix VornelixAnsi >"$tmp/mingw.log" 2>&1 ||
     { cat "$tmp/mingw.log" >&2; exit 1; }
   # The loader is part of the mingw32 build when that includes bench/loader;
   # otherwise it is built on its own beside the benchmarks.
@@ -119,7 +122,7 @@ else
   unset WINEPREFIX
 fi
 
-# Plain calls in real installers, and the DLLs' sizes.
+# Every export in real installers, and the DLLs' sizes.
 mingw64=${MINGW64_BUILD:-$root/build/mingw64}
 installer_note=""
 if ! command -v makensis >/dev/null || ! command -v wine >/dev/null ||
@@ -133,24 +136,9 @@ else
   mingw64=$(cd "$mingw64" && pwd)
   cmake --build "$mingw64" --target Vornelix >"$tmp/mingw64.log" 2>&1 ||
     { cat "$tmp/mingw64.log" >&2; exit 1; }
-  for target in x86-unicode amd64-unicode; do
-    if [ "$target" = x86-unicode ]; then dir=$mingw/src arch=win32; else dir=$mingw64/src arch=win64; fi
-    echo "installer under wine: plain calls, $target" >&2
-    work=$build/installer-bench/$target
-    mkdir -p "$work"
-    makensis -V2 "-DVX_PLUGIN_DIR=$dir" "-DVX_TARGET=$target" "-DVX_OUTFILE=$work/calls.exe" \
-      "-DVX_CALLS=${INSTALLER_CALLS:-10000}" "-DVX_REPETITIONS=$repetitions" \
-      "$root/bench/installer/calls.nsi" >"$tmp/makensis.log" 2>&1 ||
-      { cat "$tmp/makensis.log" >&2; exit 1; }
-    rm -f "$work/timings.txt"
-    (cd "$work" && WINEPREFIX="$build/wineprefix-$arch" WINEARCH=$arch WINEDEBUG=-all \
-      WINEDLLOVERRIDES="mscoree,mshtml=" wine "$work/calls.exe" /S &&
-      WINEPREFIX="$build/wineprefix-$arch" wineserver -w) >/dev/null 2>&1
-    grep -q '^done' "$work/timings.txt" 2>/dev/null ||
-      { echo "the $target call benchmark did not finish" >&2; exit 1; }
-    if grep -q '^wrong' "$work/timings.txt"; then cat "$work/timings.txt" >&2; exit 1; fi
-    tr -d '\r' <"$work/timings.txt" | grep -v '^done' | sed "s/^/$target /" >>"$tmp/installer.txt"
-  done
+  CALLS=${INSTALLER_CALLS:-10000} ROUNDS=$repetitions \
+    "$root/bench/installer/exports.sh" "$build/installer-bench" "$tmp/installer.txt" \
+    "$mingw" "$mingw64"
   {
     echo "x86-unicode $(stat -c %s "$mingw/src/Vornelix.dll") $(xz -9e -c "$mingw/src/Vornelix.dll" | wc -c)"
     echo "amd64-unicode $(stat -c %s "$mingw64/src/Vornelix.dll") $(xz -9e -c "$mingw64/src/Vornelix.dll" | wc -c)"
@@ -160,12 +148,14 @@ fi
 model=$(lscpu | sed -n 's/^Model name:[[:space:]]*//p' | head -n 1)
 cores=$(nproc)
 
-python3 - "$tmp" "$model" "$cores" "$loader_note" "$installer_note" "${INSTALLER_CALLS:-10000}" <<'PY'
+python3 - "$tmp" "$model" "$cores" "$loader_note" "$installer_note" "$root" <<'PY'
 import json
 import os
 import sys
 
-tmp, model, cores, loader_note, installer_note, installer_calls = sys.argv[1:7]
+tmp, model, cores, loader_note, installer_note, root = sys.argv[1:7]
+sys.path.insert(0, os.path.join(root, "bench", "installer"))
+import budget  # noqa: E402
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
@@ -239,8 +229,8 @@ def heading(text):
     rows.append(text)
 
 
-def row(figure, ours, reference, theirs, ratio):
-    rows.append((figure, ours, reference, theirs, f"{ratio:.2f}"))
+def row(figure, ours, reference, theirs, ratio, against=""):
+    rows.append((figure, ours, reference, theirs, f"{ratio:.2f}", against))
 
 
 heading("AES: time per operation, OpenSSL as it is and with AES-NI/SSSE3 masked")
@@ -311,28 +301,15 @@ if "Load_substr/load-call-unload" in values:
     row("substr/load-call-unload", rate(ours), "plug-in without C run time",
         rate(theirs), ours / theirs)
 
-heading("Plain calls in a real installer under wine: time per call (goal:"
-        " ratio 0.67 or more)" + (f" ({installer_note})" if installer_note else ""))
+heading("Every export in a real installer under wine: time per call, a"
+        " typical string and the longest (1023 units) against the floor of a"
+        " plug-in call; budget: at most 1.2x the floor typical, 5x longest"
+        + (f" ({installer_note})" if installer_note else ""))
 path = os.path.join(tmp, "installer.txt")
 if os.path.exists(path):
-    rounds = {}
-    with open(path) as f:
-        for line in f:
-            target, side, ms = line.split()
-            rounds.setdefault((target, side), []).append(float(ms))
-
-    def median(values):
-        values = sorted(values)
-        middle = len(values) // 2
-        return values[middle] if len(values) % 2 else (values[middle - 1] + values[middle]) / 2
-
-    for target in ("x86-unicode", "amd64-unicode"):
-        if (target, "vornelix") not in rounds:
-            continue
-        ours = median(rounds[(target, "vornelix")]) * 1e6 / int(installer_calls)
-        theirs = median(rounds[(target, "system")]) * 1e6 / int(installer_calls)
-        row(f"substr plain call {target}", duration(ours),
-            "System::Call GetTickCount", duration(theirs), theirs / ours)
+    for target, name, ours, floor, ratio, low, high, limit in budget.rows(path):
+        row(f"{name} {target}", duration(ours), "System::Call floor",
+            duration(floor), floor / ours, budget.verdict(ratio, low, high, limit))
 
 heading("DLL size in bytes (goals: 24 KiB each, 12 KiB x86 after xz -9e)")
 path = os.path.join(tmp, "sizes.txt")
@@ -350,16 +327,18 @@ print()
 print(f"Machine: {model}, {cores} cores. Medians of the repetitions.")
 print("ratio = the reference's cost / ours (time, bytes, or the inverse of")
 print("calls per second): above 1.00 ours is cheaper. Against the frame alone")
-print("it is the share of a call that is the frame's.")
+print("it is the share of a call that is the frame's. budget: ours / the")
+print("reference (the least and the most of the rounds) against the most the")
+print("budget allows.")
 print()
-head = ("figure", "ours", "reference", "reference's", "ratio")
+head = ("figure", "ours", "reference", "reference's", "ratio", "budget")
 cells = [head] + [r for r in rows if isinstance(r, tuple)]
 widths = [max(len(r[i]) for r in cells) for i in range(len(head))]
 
 
 def show(r):
-    return "  ".join(text.ljust(widths[j]) if j in (0, 2) else text.rjust(widths[j])
-                     for j, text in enumerate(r))
+    return "  ".join(text.ljust(widths[j]) if j in (0, 2, 5) else text.rjust(widths[j])
+                     for j, text in enumerate(r)).rstrip()
 
 
 print(show(head))
