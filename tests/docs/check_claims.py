@@ -31,23 +31,15 @@ import subprocess
 import sys
 import tempfile
 
-from doc_blocks import all_blocks
+from doc_blocks import Tally, all_blocks
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 INCLUDE = os.path.join(ROOT, "nsis", "Include")
 UNICODE_LINE = re.compile(r"^\s*Unicode\s+(true|false)\s*(;.*)?$")
 
-failed = passed = 0
-
-
-def verdict(ok, name, detail=""):
-    global failed, passed
-    if ok:
-        passed += 1
-    else:
-        failed += 1
-        print("FAIL %s%s" % (name, (": " + detail) if detail else ""))
+tally = Tally()
+verdict = tally.verdict
 
 
 def snippet_docs(folder):
@@ -218,8 +210,8 @@ def main():
         check_compile_time(folder, tool, work)
         check_upgrading(folder)
         check_key_refusal_dated(folder)
-    print("documentation claims: %d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
+    print("documentation claims: %d passed, %d failed" % (tally.passed, tally.failed))
+    return 1 if tally.failed else 0
 
 
 if __name__ == "__main__":

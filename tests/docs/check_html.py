@@ -29,18 +29,10 @@ import urllib.parse
 import urllib.request
 import zipfile
 
-from doc_blocks import all_blocks
+from doc_blocks import Tally, all_blocks
 
-failed = passed = 0
-
-
-def verdict(ok, name, detail=""):
-    global failed, passed
-    if ok:
-        passed += 1
-    else:
-        failed += 1
-        print("FAIL %s%s" % (name, (": " + detail) if detail else ""))
+tally = Tally()
+verdict = tally.verdict
 
 
 class Page(html.parser.HTMLParser):
@@ -169,8 +161,8 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("HTML pages in Chromium: %d passed, %d failed (the index's screenshot: %s)"
-          % (passed, failed, screenshot))
-    return 1 if failed else 0
+          % (tally.passed, tally.failed, screenshot))
+    return 1 if tally.failed else 0
 
 
 if __name__ == "__main__":

@@ -33,3 +33,17 @@ def all_blocks(path):
         blocks.append((lines[i][3:].strip(), i + 2, lines[i + 1:end], marker))
         i = end + 1
     return blocks
+
+
+class Tally:
+    """Counts checks and prints each failure as it happens."""
+
+    def __init__(self):
+        self.passed = self.failed = 0
+
+    def verdict(self, ok, name, detail=""):
+        if ok:
+            self.passed += 1
+        else:
+            self.failed += 1
+            print("FAIL %s%s" % (name, (": " + detail) if detail else ""))
