@@ -3,8 +3,8 @@
 // lookups, rotations and XORs, and the last round takes S(x) from the
 // table's byte 1. Buys the crypto bench's Ours_CipherEcb/1048576 row 1.55 x
 // (5.42 -> 3.49 ms) and the tool's encrypt row about 1.1 x over byte
-// S-boxes with xtime mixes; four pre-turned tables measured the same there
-// (the round waits on its loads) at 3 KiB more in the object.
+// S-boxes with xtime mixes. Not constant-time: the lookups are indexed by
+// key and data bytes.
 //
 // InvCipher keeps byte S-boxes and xtime column mixes, the state in
 // registers packed row by row: a 32-bit word holds one row, column 0 in its
